@@ -1,0 +1,238 @@
+#include "libpng/png_reader.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "libpng/png_call.h"
+#include "libpng/png_converters.h"
+#include "main/checks.h"
+#include "stream/file.h"
+
+namespace vellir {
+
+namespace {
+
+constexpr int signatureSize = 8;
+
+// The read structures, destroyed however the load ends.
+struct PngReadStructs {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    png_infop endInfo = nullptr;
+
+    PngReadStructs() = default;
+    PngReadStructs(const PngReadStructs&) = delete;
+    PngReadStructs& operator=(const PngReadStructs&) = delete;
+    ~PngReadStructs()
+    {
+        if (png != nullptr) {
+            pngLibrary().png_destroy_read_struct(&png, info != nullptr ? &info : nullptr,
+                                                 endInfo != nullptr ? &endInfo : nullptr);
+        }
+    }
+};
+
+struct PngHeader {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int bitDepth = 0;
+    int colourType = 0;
+    int interlaceMethod = 0;
+    int compressionMethod = 0;
+    int filterMethod = 0;
+    std::size_t rowBytes = 0;
+};
+
+int channelsOf(int colourType)
+{
+    switch (colourType) {
+    case PNG_COLOR_TYPE_RGB: return 3;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+    case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
+    default: return 1;
+    }
+}
+
+// Refuses, before anything is allocated, a header whose buffers would not fit
+// in memory's counts or whose image would exceed a canvas.
+void checkSizes(const PngHeader& header)
+{
+    check(header.width != 0 && header.height != 0);
+    if (std::uint64_t{header.width} * header.height > maxCanvasPixels ||
+        header.rowBytes > std::numeric_limits<std::size_t>::max() / header.height) {
+        throw Exception("loadPNG: Image too large.");
+    }
+    // The converters walk `width` pixels of each row; libpng's row size must hold them.
+    const auto bitsPerPixel = static_cast<std::uint64_t>(channelsOf(header.colourType) * header.bitDepth);
+    check(header.rowBytes >= (header.width * bitsPerPixel + 7) / 8);
+}
+
+std::vector<Pixel> readPalette(PngCall& call, const PngReadStructs& structs)
+{
+    png_colorp entries = nullptr;
+    int count = 0;
+    call.run([&] { pngLibrary().png_get_PLTE(structs.png, structs.info, &entries, &count); });
+    std::vector<Pixel> palette;
+    for (int i = 0; i < count; ++i) {
+        palette.push_back(packOpaquePixel(entries[i].blue, entries[i].green, entries[i].red));
+    }
+    return palette;
+}
+
+std::unique_ptr<png_byte[]> allocateBytes(std::size_t size)
+{
+    std::unique_ptr<png_byte[]> bytes(new (std::nothrow) png_byte[size]());
+    if (!bytes) {
+        throw OutOfMemory();
+    }
+    return bytes;
+}
+
+void readRow(PngCall& call, const PngReadStructs& structs, png_byte* row)
+{
+    call.run([&] { pngLibrary().png_read_row(structs.png, row, nullptr); });
+}
+
+// The rows go straight into one buffer of height × row size, then become pixels.
+void readProgressive(PngCall& call, const PngReadStructs& structs, const PngHeader& header, RowConverter convert,
+                     std::span<const Pixel> palette, Pixel* pixels)
+{
+    const auto raw = allocateBytes(header.rowBytes * header.height);
+    for (png_uint_32 y = 0; y < header.height; ++y) {
+        readRow(call, structs, raw.get() + header.rowBytes * y);
+    }
+    for (png_uint_32 y = 0; y < header.height; ++y) {
+        convert(raw.get() + header.rowBytes * y, header.width, pixels + std::size_t{header.width} * y, palette);
+    }
+}
+
+// Where each Adam7 pass takes its pixels from: its first column and row, and
+// the steps between them.
+struct Adam7Pass {
+    png_uint_32 firstColumn;
+    png_uint_32 firstRow;
+    png_uint_32 columnStep;
+    png_uint_32 rowStep;
+
+    // How many of `size` positions fall on this pass, starting at `first`.
+    static png_uint_32 count(png_uint_32 size, png_uint_32 first, png_uint_32 step)
+    {
+        return size > first ? (size - first + step - 1) / step : 0;
+    }
+    png_uint_32 columns(png_uint_32 width) const { return count(width, firstColumn, columnStep); }
+    png_uint_32 rows(png_uint_32 height) const { return count(height, firstRow, rowStep); }
+};
+
+constexpr std::array<Adam7Pass, 7> adam7Passes{{
+    {0, 0, 8, 8},
+    {4, 0, 8, 8},
+    {0, 4, 4, 8},
+    {2, 0, 4, 4},
+    {0, 2, 2, 4},
+    {1, 0, 2, 2},
+    {0, 1, 1, 2},
+}};
+
+// libpng delivers the seven passes in turn, each as its own small image, and
+// skips the empty ones; each pass row is converted and its pixels placed
+// where the pass takes them from.
+void readInterlaced(PngCall& call, const PngReadStructs& structs, const PngHeader& header, RowConverter convert,
+                    std::span<const Pixel> palette, Pixel* pixels)
+{
+    const auto passRow = allocateBytes(header.rowBytes);
+    const PixelBuffer passPixels = allocatePixels(header.width);
+    for (const Adam7Pass& pass : adam7Passes) {
+        const png_uint_32 columns = pass.columns(header.width);
+        const png_uint_32 rows = pass.rows(header.height);
+        if (columns == 0 || rows == 0) {
+            continue;
+        }
+        for (png_uint_32 passY = 0; passY < rows; ++passY) {
+            readRow(call, structs, passRow.get());
+            convert(passRow.get(), columns, passPixels.get(), palette);
+            const png_uint_32 y = pass.firstRow + passY * pass.rowStep;
+            Pixel* row = pixels + std::size_t{header.width} * y;
+            for (png_uint_32 passX = 0; passX < columns; ++passX) {
+                row[pass.firstColumn + passX * pass.columnStep] = passPixels[passX];
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Canvas> loadPNG(std::string_view fileName)
+{
+    File file(fileName, readAccess);
+    return loadPNG(file);
+}
+
+std::unique_ptr<Canvas> loadPNG(Stream& stream)
+{
+    const PngEntryPoints& png = pngLibrary();
+
+    std::array<png_byte, signatureSize> signature{};
+    if (stream.read(std::as_writable_bytes(std::span(signature))) != signatureSize) {
+        throw Exception("Unable to read PNG header.");
+    }
+    if (png.png_sig_cmp(signature.data(), 0, signatureSize) != 0) {
+        throw Exception("File is not a PNG image.");
+    }
+
+    PngCall call(stream, "loadPNG: ");
+    PngReadStructs structs;
+    structs.png = png.png_create_read_struct(pngVersion, nullptr, pngErrorCallback, pngWarningCallback);
+    if (structs.png == nullptr) {
+        throw Exception("Couldn't allocate png struct.");
+    }
+    structs.info = png.png_create_info_struct(structs.png);
+    if (structs.info == nullptr) {
+        throw Exception("Couldn't allocate PNG info block");
+    }
+    structs.endInfo = png.png_create_info_struct(structs.png);
+    if (structs.endInfo == nullptr) {
+        throw Exception("Couldn't allocate PNG end info block");
+    }
+    png.png_set_read_fn(structs.png, &call, pngReadCallback);
+    png.png_set_sig_bytes(structs.png, signatureSize);
+
+    PngHeader header;
+    call.run([&] {
+        png.png_read_info(structs.png, structs.info);
+        png.png_get_IHDR(structs.png, structs.info, &header.width, &header.height, &header.bitDepth,
+                         &header.colourType, &header.interlaceMethod, &header.compressionMethod,
+                         &header.filterMethod);
+        header.rowBytes = png.png_get_rowbytes(structs.png, structs.info);
+    });
+
+    const RowConverter convert = converterFor(header.colourType, header.bitDepth);
+    if (convert == nullptr) {
+        throw Exception("loadPNG: Unknown pixel format.");
+    }
+    checkSizes(header);
+    PixelBuffer pixels = allocatePixels(std::size_t{header.width} * header.height);
+    const std::vector<Pixel> palette =
+        header.colourType == PNG_COLOR_TYPE_PALETTE ? readPalette(call, structs) : std::vector<Pixel>();
+
+    if (header.interlaceMethod == PNG_INTERLACE_NONE) {
+        readProgressive(call, structs, header, convert, palette, pixels.get());
+    } else {
+        readInterlaced(call, structs, header, convert, palette, pixels.get());
+    }
+    return std::make_unique<Canvas>(std::move(pixels), header.width, header.height);
+}
+
+extern "C" void pngReadCallback(png_structp png, png_bytep data, size_t length) noexcept
+{
+    PngCall& call = PngCall::of(png);
+    call.guard([&] {
+        // libpng asks for at most one chunk's length, below 2^31.
+        check(length <= std::numeric_limits<std::uint32_t>::max());
+        call.stream().readFully(data, static_cast<std::uint32_t>(length));
+    });
+}
+
+}  // namespace vellir

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string_view>
+
+#include "libpng/png_entry_points.h"
+#include "stream/stream.h"
+#include "vellir/canvas.h"
+
+namespace vellir {
+
+// Creates (or empties) `fileName` and writes the canvas into it; CreateError
+// when the file cannot be created.
+void savePNG(std::string_view fileName, const Canvas& canvas);
+
+// Writes the canvas as a PNG of 8-bit red, green, blue and alpha, not
+// interlaced, from the stream's position: each pixel's four bytes become its
+// samples unchanged. Raises WriteError when the stream takes fewer bytes than
+// it is given, and Exception "savePNG: " and libpng's text when libpng fails.
+void savePNG(Stream& stream, const Canvas& canvas);
+
+extern "C" {
+// libpng's write function: exactly `length` bytes into the call's stream.
+void pngWriteCallback(png_structp png, png_bytep data, size_t length) noexcept;
+// libpng's flush function: the streams hold no buffer, so there is nothing to do.
+void pngFlushCallback(png_structp png) noexcept;
+}
+
+}  // namespace vellir

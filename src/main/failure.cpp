@@ -1,0 +1,27 @@
+#include "main/failure.h"
+
+#include <cstdio>
+
+namespace vellir {
+
+void Exception::print() const
+{
+    std::printf("%.*s\n", static_cast<int>(message_.size()), message_.data());
+}
+
+ArrayBoundsError::ArrayBoundsError(std::string_view file, std::uint32_t line)
+    : Error("ArrayBoundsError " + std::string(file) + "(" + std::to_string(line) + ")")
+{
+}
+
+void AssertError::print() const
+{
+    std::printf("AssertError Failure %s(%u)\n", file_, static_cast<unsigned>(line_));
+}
+
+void OutOfMemory::print() const
+{
+    std::fputs("Out of memory\n", stdout);
+}
+
+}  // namespace vellir

@@ -1,0 +1,179 @@
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace vellir::platform {
+
+namespace {
+
+int openFlags(FileAccess access)
+{
+    if (access.read && access.write) {
+        return O_RDWR;
+    }
+    return access.write ? O_WRONLY : O_RDONLY;
+}
+
+int toDescriptor(FileHandle file)
+{
+    return static_cast<int>(file);
+}
+
+}  // namespace
+
+FileHandle openExistingFile(const char* name, FileAccess access)
+{
+    const int fd = ::open(name, openFlags(access) | O_CLOEXEC);
+    if (fd < 0) {
+        return noFile;
+    }
+    // A directory opens on POSIX but is no file to read; refuse it here, as
+    // Windows does, rather than fail later as a short read.
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+        ::close(fd);
+        return noFile;
+    }
+    return fd;
+}
+
+FileHandle createFile(const char* name, FileAccess access)
+{
+    const int fd = ::open(name, openFlags(access) | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    return fd < 0 ? noFile : fd;
+}
+
+std::uint32_t readFile(FileHandle file, void* buffer, std::uint32_t size)
+{
+    const ssize_t count = ::read(toDescriptor(file), buffer, size);
+    return count < 0 ? 0 : static_cast<std::uint32_t>(count);
+}
+
+std::uint32_t writeFile(FileHandle file, const void* buffer, std::uint32_t size)
+{
+    const ssize_t count = ::write(toDescriptor(file), buffer, size);
+    return count < 0 ? 0 : static_cast<std::uint32_t>(count);
+}
+
+void closeFile(FileHandle file)
+{
+    ::close(toDescriptor(file));
+}
+
+const std::string_view pngLibraryName = "libpng16.so.16";
+
+LibraryHandle loadLibrary(const char* name)
+{
+    return ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
+}
+
+void* findSymbol(LibraryHandle library, const char* name)
+{
+    return ::dlsym(library, name);
+}
+
+namespace {
+
+// Each report is one complete line, written by one write(2) from static text:
+// inside a signal handler nothing may allocate or touch stdio.
+struct FaultReport {
+    const char* line;
+    std::size_t length;
+};
+
+template <std::size_t N>
+constexpr FaultReport report(const char (&line)[N])
+{
+    return {line, N - 1};
+}
+
+constexpr FaultReport integerDivide = report("Error: Integer Divide by Zero\n");
+constexpr FaultReport floatDivide = report("Error: Float Divide by Zero\n");
+constexpr FaultReport accessViolation = report("Error: Access Violation\n");
+constexpr FaultReport stackOverflow = report("Error: Stack Overflow\n");
+constexpr FaultReport otherFault = report("Error: Win32 Exception\n");
+
+// A stack overflow is handled on a stack of its own.
+alignas(16) std::array<std::byte, 256 * 1024> alternateStack;
+
+// The main thread's stack, with room below it for the guard area that an
+// overflowing frame hits.
+std::uintptr_t stackLow = 0;
+std::uintptr_t stackHigh = 0;
+constexpr std::uintptr_t guardReach = 1024 * 1024;
+
+void recordStackBounds()
+{
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) {
+        return;
+    }
+    void* base = nullptr;
+    std::size_t size = 0;
+    if (pthread_attr_getstack(&attributes, &base, &size) == 0) {
+        stackLow = reinterpret_cast<std::uintptr_t>(base);
+        stackHigh = stackLow + size;
+    }
+    pthread_attr_destroy(&attributes);
+}
+
+bool isStackOverflow(const void* address)
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    return stackHigh != 0 && at < stackHigh && at + guardReach >= stackLow;
+}
+
+FaultReport classify(int signal, const siginfo_t* info)
+{
+    switch (signal) {
+    case SIGFPE:
+        if (info->si_code == FPE_INTDIV) {
+            return integerDivide;
+        }
+        return info->si_code == FPE_FLTDIV ? floatDivide : otherFault;
+    case SIGSEGV:
+        return isStackOverflow(info->si_addr) ? stackOverflow : accessViolation;
+    case SIGBUS:
+        return accessViolation;
+    default:
+        return otherFault;
+    }
+}
+
+extern "C" void onFault(int signal, siginfo_t* info, void*)
+{
+    const FaultReport line = classify(signal, info);
+    [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, line.line, line.length);
+    ::_exit(1);
+}
+
+}  // namespace
+
+void interceptFaults()
+{
+    recordStackBounds();
+
+    stack_t stack {};
+    stack.ss_sp = alternateStack.data();
+    stack.ss_size = alternateStack.size();
+    ::sigaltstack(&stack, nullptr);
+
+    struct sigaction action {};
+    action.sa_sigaction = onFault;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) {
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+}  // namespace vellir::platform
