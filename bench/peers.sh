@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Times the whole program against ImageMagick doing the same job (white canvas
+# of twice the size, the image copied at +50+50, written as 8-bit RGBA PNG),
+# on a large generated input. Prints the median wall time and peak memory of
+# each over several runs. Usage: bench/peers.sh [runs] [width] [height]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-5}
+width=${2:-3000}
+height=${3:-2000}
+
+command -v convert >/dev/null && convert -version | grep -q ImageMagick ||
+  { DEBIAN_FRONTEND=noninteractive apt-get install -y -qq imagemagick >/dev/null; }
+[ -x build/default/vellir-compose ] || { cmake --preset default >/dev/null && cmake --build --preset default -j "$(nproc)"; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+program=$(pwd)/build/default/vellir-compose
+cd "$work"
+convert -seed 7 -size "${width}x${height}" plasma:fractal -channel A -fx '(i/w+j/h)/2' +channel PNG32:blinded.png
+
+# median of the wall seconds and of the peak KiB over the runs
+measure() {
+  for _ in $(seq "$runs"); do
+    /usr/bin/time -f '%e %M' -o time.txt "$@" >/dev/null
+    cat time.txt
+  done | sort -n | awk '{ wall[NR] = $1; mem[NR] = $2 } END { m = int((NR + 1) / 2); printf "%8.3f s %8.1f MiB\n", wall[m], mem[m] / 1024 }'
+}
+
+printf '%-14s' vellir-compose; measure "$program"
+printf '%-14s' ImageMagick
+measure convert -size "$((2 * width))x$((2 * height))" xc:white blinded.png -geometry +50+50 -compose Copy -composite PNG32:im.png
