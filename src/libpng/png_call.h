@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <exception>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "libpng/png_entry_points.h"
@@ -35,7 +36,8 @@ public:
     template <typename Step>
     void run(Step&& step)
     {
-        if (!runUnderRecovery(*this, [](void* context) { (*static_cast<Step*>(context))(); }, &step)) {
+        using Callable = std::remove_reference_t<Step>;
+        if (!runUnderRecovery(*this, [](void* context) { (*static_cast<Callable*>(context))(); }, &step)) {
             std::rethrow_exception(std::exchange(pending_, nullptr));
         }
     }
