@@ -21,7 +21,7 @@ namespace vellir {
 // of the call's prefix and libpng's own text.
 class PngCall {
 public:
-    PngCall(Stream& stream, std::string_view errorPrefix) : stream_(stream), errorPrefix_(errorPrefix) {}
+    PngCall(Stream& stream, std::string_view errorPrefix) : stream_(stream), errorPrefix_(errorPrefix) { }
     PngCall(const PngCall&) = delete;
     PngCall& operator=(const PngCall&) = delete;
 
@@ -37,7 +37,8 @@ public:
     void run(Step&& step)
     {
         using Callable = std::remove_reference_t<Step>;
-        if (!runUnderRecovery(*this, [](void* context) { (*static_cast<Callable*>(context))(); }, &step)) {
+        if (!runUnderRecovery(
+                *this, [](void* context) { (*static_cast<Callable*>(context))(); }, &step)) {
             std::rethrow_exception(std::exchange(pending_, nullptr));
         }
     }

@@ -61,8 +61,8 @@ int channelsOf(int colourType)
 void checkSizes(const PngHeader& header)
 {
     check(header.width != 0 && header.height != 0);
-    if (std::uint64_t{header.width} * header.height > maxCanvasPixels ||
-        header.rowBytes > std::numeric_limits<std::size_t>::max() / header.height) {
+    if (std::uint64_t {header.width} * header.height > maxCanvasPixels
+        || header.rowBytes > std::numeric_limits<std::size_t>::max() / header.height) {
         throw Exception("loadPNG: Image too large.");
     }
     // The converters walk `width` pixels of each row; libpng's row size must hold them.
@@ -105,7 +105,7 @@ void readProgressive(PngCall& call, const PngReadStructs& structs, const PngHead
         readRow(call, structs, raw.get() + header.rowBytes * y);
     }
     for (png_uint_32 y = 0; y < header.height; ++y) {
-        convert(raw.get() + header.rowBytes * y, header.width, pixels + std::size_t{header.width} * y, palette);
+        convert(raw.get() + header.rowBytes * y, header.width, pixels + std::size_t {header.width} * y, palette);
     }
 }
 
@@ -126,7 +126,7 @@ struct Adam7Pass {
     png_uint_32 rows(png_uint_32 height) const { return count(height, firstRow, rowStep); }
 };
 
-constexpr std::array<Adam7Pass, 7> adam7Passes{{
+constexpr std::array<Adam7Pass, 7> adam7Passes {{
     {0, 0, 8, 8},
     {4, 0, 8, 8},
     {0, 4, 4, 8},
@@ -154,7 +154,7 @@ void readInterlaced(PngCall& call, const PngReadStructs& structs, const PngHeade
             readRow(call, structs, passRow.get());
             convert(passRow.get(), columns, passPixels.get(), palette);
             const png_uint_32 y = pass.firstRow + passY * pass.rowStep;
-            Pixel* row = pixels + std::size_t{header.width} * y;
+            Pixel* row = pixels + std::size_t {header.width} * y;
             for (png_uint_32 passX = 0; passX < columns; ++passX) {
                 row[pass.firstColumn + passX * pass.columnStep] = passPixels[passX];
             }
@@ -174,7 +174,7 @@ std::unique_ptr<Canvas> loadPNG(Stream& stream)
 {
     const PngEntryPoints& png = pngLibrary();
 
-    std::array<png_byte, signatureSize> signature{};
+    std::array<png_byte, signatureSize> signature {};
     if (stream.read(std::as_writable_bytes(std::span(signature))) != signatureSize) {
         throw Exception("Unable to read PNG header.");
     }
@@ -202,9 +202,8 @@ std::unique_ptr<Canvas> loadPNG(Stream& stream)
     PngHeader header;
     call.run([&] {
         png.png_read_info(structs.png, structs.info);
-        png.png_get_IHDR(structs.png, structs.info, &header.width, &header.height, &header.bitDepth,
-                         &header.colourType, &header.interlaceMethod, &header.compressionMethod,
-                         &header.filterMethod);
+        png.png_get_IHDR(structs.png, structs.info, &header.width, &header.height, &header.bitDepth, &header.colourType,
+                         &header.interlaceMethod, &header.compressionMethod, &header.filterMethod);
         header.rowBytes = png.png_get_rowbytes(structs.png, structs.info);
     });
 
@@ -213,9 +212,9 @@ std::unique_ptr<Canvas> loadPNG(Stream& stream)
         throw Exception("loadPNG: Unknown pixel format.");
     }
     checkSizes(header);
-    PixelBuffer pixels = allocatePixels(std::size_t{header.width} * header.height);
-    const std::vector<Pixel> palette =
-        header.colourType == PNG_COLOR_TYPE_PALETTE ? readPalette(call, structs) : std::vector<Pixel>();
+    PixelBuffer pixels = allocatePixels(std::size_t {header.width} * header.height);
+    const std::vector<Pixel> palette
+        = header.colourType == PNG_COLOR_TYPE_PALETTE ? readPalette(call, structs) : std::vector<Pixel>();
 
     if (header.interlaceMethod == PNG_INTERLACE_NONE) {
         readProgressive(call, structs, header, convert, palette, pixels.get());

@@ -37,7 +37,7 @@ struct PngWriteStructs {
 class RowCopy {
 public:
     explicit RowCopy(const Canvas& canvas)
-        : rowBytes_(std::size_t{canvas.width()} * sizeof(Pixel)),
+        : rowBytes_(std::size_t {canvas.width()} * sizeof(Pixel)),
           bytes_(new (std::nothrow) png_byte[rowBytes_ * canvas.height()])
     {
         if (!bytes_) {

@@ -18,8 +18,7 @@ void report(const Failure& failure)
 
 }  // namespace
 
-int runProgram(int argc, char** argv, std::initializer_list<StartupRoutine> startupRoutines,
-               MainSequence mainSequence)
+int runProgram(int argc, char** argv, std::initializer_list<StartupRoutine> startupRoutines, MainSequence mainSequence)
 {
     platform::interceptFaults();
     int status = 0;

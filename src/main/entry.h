@@ -15,7 +15,6 @@ using MainSequence = void (*)(const Arguments& arguments);
 // after success, 1 after a failure, which is reported as one line on
 // standard output, "Error: " and the error's report text. Faults during the
 // run are reported the same way.
-int runProgram(int argc, char** argv, std::initializer_list<StartupRoutine> startupRoutines,
-               MainSequence mainSequence);
+int runProgram(int argc, char** argv, std::initializer_list<StartupRoutine> startupRoutines, MainSequence mainSequence);
 
 }  // namespace vellir

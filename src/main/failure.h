@@ -23,7 +23,7 @@ protected:
 // An error that carries a message, reported exactly as it stands.
 class Exception : public Failure {
 public:
-    explicit Exception(std::string message) : message_(std::move(message)) {}
+    explicit Exception(std::string message) : message_(std::move(message)) { }
     void print() const override;
     std::string_view message() const { return message_; }
 
@@ -45,7 +45,7 @@ public:
 // A failed contract check: a programming error, deliberately not an Exception.
 class AssertError : public Failure {
 public:
-    AssertError(const char* file, std::uint32_t line) : file_(file), line_(line) {}
+    AssertError(const char* file, std::uint32_t line) : file_(file), line_(line) { }
     void print() const override;
 
 private:

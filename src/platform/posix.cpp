@@ -38,7 +38,7 @@ FileHandle openExistingFile(const char* name, FileAccess access)
     }
     // A directory opens on POSIX but is no file to read; refuse it here, as
     // Windows does, rather than fail later as a short read.
-    struct stat status {};
+    struct stat status { };
     if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
         ::close(fd);
         return noFile;
@@ -140,12 +140,9 @@ FaultReport classify(int signal, const siginfo_t* info)
             return integerDivide;
         }
         return info->si_code == FPE_FLTDIV ? floatDivide : otherFault;
-    case SIGSEGV:
-        return isStackOverflow(info->si_addr) ? stackOverflow : accessViolation;
-    case SIGBUS:
-        return accessViolation;
-    default:
-        return otherFault;
+    case SIGSEGV: return isStackOverflow(info->si_addr) ? stackOverflow : accessViolation;
+    case SIGBUS: return accessViolation;
+    default: return otherFault;
     }
 }
 
@@ -167,7 +164,7 @@ void interceptFaults()
     stack.ss_size = alternateStack.size();
     ::sigaltstack(&stack, nullptr);
 
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_sigaction = onFault;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);

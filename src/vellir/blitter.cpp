@@ -32,8 +32,7 @@ void copyRow(const Pixel* source, Pixel* destination, std::int32_t width, bool s
 }  // namespace
 
 void clipRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom, std::int32_t& x,
-              std::int32_t& y, std::int32_t& sourceX, std::int32_t& sourceY, std::int32_t& width,
-              std::int32_t& height)
+              std::int32_t& y, std::int32_t& sourceX, std::int32_t& sourceY, std::int32_t& width, std::int32_t& height)
 {
     std::int64_t cx = x;
     std::int64_t cy = y;
@@ -76,8 +75,8 @@ void blit(const Canvas& source, Canvas& destination, std::int32_t x, std::int32_
     auto height = static_cast<std::int32_t>(source.height());
     std::int32_t sourceX = 0;
     std::int32_t sourceY = 0;
-    clipRect(0, 0, static_cast<std::int32_t>(destination.width()), static_cast<std::int32_t>(destination.height()),
-             x, y, sourceX, sourceY, width, height);
+    clipRect(0, 0, static_cast<std::int32_t>(destination.width()), static_cast<std::int32_t>(destination.height()), x,
+             y, sourceX, sourceY, width, height);
     if (width < 1 || height < 1) {
         return;
     }

@@ -19,8 +19,7 @@ void blit(const Canvas& source, Canvas& destination, std::int32_t x, std::int32_
 // nothing is left to copy. Positions anywhere in the signed 32-bit range are
 // handled without overflow.
 void clipRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom, std::int32_t& x,
-              std::int32_t& y, std::int32_t& sourceX, std::int32_t& sourceY, std::int32_t& width,
-              std::int32_t& height);
+              std::int32_t& y, std::int32_t& sourceX, std::int32_t& sourceY, std::int32_t& width, std::int32_t& height);
 
 // The value a destination pixel takes under a source pixel: the source, unblended.
 constexpr Pixel copyPixel(Pixel source, Pixel /*destination*/)

@@ -14,7 +14,7 @@ namespace {
 // unsigned 32-bit byte count, before anything is allocated.
 std::size_t pixelCountFor(std::uint32_t width, std::uint32_t height)
 {
-    const std::uint64_t count = std::uint64_t{width} * height;
+    const std::uint64_t count = std::uint64_t {width} * height;
     if (count > maxCanvasPixels) {
         throw OutOfMemory();
     }
@@ -32,8 +32,7 @@ PixelBuffer allocatePixels(std::size_t count)
     return pixels;
 }
 
-Canvas::Canvas(std::uint32_t width, std::uint32_t height)
-    : pixelCount_(0), width_(width), height_(height)
+Canvas::Canvas(std::uint32_t width, std::uint32_t height) : pixelCount_(0), width_(width), height_(height)
 {
     check(width != 0 && height != 0);
     pixelCount_ = pixelCountFor(width, height);
@@ -75,7 +74,7 @@ Pixel Canvas::getPixel(std::int32_t x, std::int32_t y) const
     if (x < 0 || y < 0 || static_cast<std::uint32_t>(x) >= width_ || static_cast<std::uint32_t>(y) >= height_) {
         return packPixel(0, 0, 0, 0);
     }
-    const std::size_t index = std::size_t{width_} * static_cast<std::uint32_t>(y) + static_cast<std::uint32_t>(x);
+    const std::size_t index = std::size_t {width_} * static_cast<std::uint32_t>(y) + static_cast<std::uint32_t>(x);
     checkIndex(index, pixelCount_);
     return pixels_[index];
 }
@@ -100,7 +99,7 @@ std::size_t Canvas::checkedIndex(std::int32_t x, std::int32_t y) const
     const auto column = static_cast<std::uint32_t>(x);
     const auto row = static_cast<std::uint32_t>(y);
     check(column < width_ && row < height_);
-    const std::size_t index = std::size_t{width_} * row + column;
+    const std::size_t index = std::size_t {width_} * row + column;
     checkIndex(index, pixelCount_);
     return index;
 }

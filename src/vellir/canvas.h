@@ -18,7 +18,7 @@ inline constexpr Pixel opaqueWhite = 0xFFFFFFFF;
 // Note the argument order: blue first, red third.
 constexpr Pixel packPixel(std::uint8_t blue, std::uint8_t green, std::uint8_t red, std::uint8_t alpha)
 {
-    return Pixel{alpha} << 24 | Pixel{blue} << 16 | Pixel{green} << 8 | Pixel{red};
+    return Pixel {alpha} << 24 | Pixel {blue} << 16 | Pixel {green} << 8 | Pixel {red};
 }
 
 constexpr Pixel packOpaquePixel(std::uint8_t blue, std::uint8_t green, std::uint8_t red)
@@ -34,7 +34,7 @@ using PixelBuffer = std::unique_ptr<Pixel[]>;
 
 // The most pixels a canvas holds: its array's size in bytes fits in an unsigned
 // 32-bit count. A larger size is refused as out of memory.
-inline constexpr std::uint64_t maxCanvasPixels = (std::uint64_t{1} << 30) - 1;
+inline constexpr std::uint64_t maxCanvasPixels = (std::uint64_t {1} << 30) - 1;
 
 // Allocates `count` pixels, uninitialised; raises OutOfMemory when it cannot.
 PixelBuffer allocatePixels(std::size_t count);
