@@ -6,7 +6,9 @@ namespace vellir {
 
 void Exception::print() const
 {
-    std::printf("%.*s\n", static_cast<int>(message_.size()), message_.data());
+    // Written by length, so a message holding a zero byte is printed whole.
+    std::fwrite(message_.data(), 1, message_.size(), stdout);
+    std::fputc('\n', stdout);
 }
 
 ArrayBoundsError::ArrayBoundsError(std::string_view file, std::uint32_t line)

@@ -1,0 +1,188 @@
+// A program that raises one chosen failure or fault under the entry's handler, so
+// that a test can check the whole process: its output, status and error stream.
+//
+// The first argument names what the main sequence does; the environment variable
+// VELLIR_PROBE_STARTUP names what the start-up routine does ("fail" or
+// "divide"; anything else, or nothing, lets it pass).
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cfenv>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "main/checks.h"
+#include "main/entry.h"
+#include "main/failure.h"
+
+namespace {
+
+// Faults are raised for real, so the sanitizers must not catch them first and
+// the compiler must not fold them away.
+#define VELLIR_PROBE_FAULT __attribute__((noinline, no_sanitize("undefined", "address")))
+
+VELLIR_PROBE_FAULT void divideIntegerByZero()
+{
+    // Both operands unknown: 1 / x alone compiles to a comparison, not a division.
+    volatile int dividend = 1;
+    volatile int zero = 0;
+    volatile int quotient = dividend / zero;
+    (void)quotient;
+}
+
+VELLIR_PROBE_FAULT void divideFloatByZero()
+{
+    feenableexcept(FE_DIVBYZERO);
+    volatile double dividend = 1.0;
+    volatile double zero = 0.0;
+    volatile double quotient = dividend / zero;
+    (void)quotient;
+}
+
+// Another floating-point fault, which is no division by zero.
+VELLIR_PROBE_FAULT void invalidFloatOperation()
+{
+    feenableexcept(FE_INVALID);
+    volatile double zero = 0.0;
+    volatile double quotient = zero / zero;
+    (void)quotient;
+}
+
+VELLIR_PROBE_FAULT void writeThroughNull()
+{
+    volatile int* volatile pointer = nullptr;
+    *pointer = 1;
+}
+
+VELLIR_PROBE_FAULT void readThroughNull()
+{
+    const volatile int* volatile pointer = nullptr;
+    volatile int value = *pointer;
+    (void)value;
+}
+
+VELLIR_PROBE_FAULT void writeToProtectedPage()
+{
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    void* page = ::mmap(nullptr, static_cast<std::size_t>(pageSize), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) {
+        throw vellir::Exception("probe: mmap failed");
+    }
+    *static_cast<volatile int*>(page) = 1;
+}
+
+volatile int neverReached = -1;
+
+// Not a tail call: the addition after the call keeps every frame alive.
+VELLIR_PROBE_FAULT int recurseWithoutEnd(int depth)
+{
+    volatile char frame[256];
+    frame[0] = static_cast<char>(depth);
+    if (depth == neverReached) {
+        return 0;
+    }
+    return recurseWithoutEnd(depth + 1) + frame[0];
+}
+
+VELLIR_PROBE_FAULT void overflowTheStack()
+{
+    volatile int result = recurseWithoutEnd(0);
+    (void)result;
+}
+
+VELLIR_PROBE_FAULT void trap()
+{
+    __builtin_trap();
+}
+
+// Enough output to pass several stdio buffers, so that an unflushed tail shows.
+void printManyLines()
+{
+    for (int i = 0; i < 5000; ++i) {
+        std::printf("line %d\n", i);
+    }
+}
+
+void perform(std::string_view what)
+{
+    if (what == "exception") {
+        throw vellir::Exception("something went wrong");
+    } else if (what == "empty-exception") {
+        throw vellir::Exception("");
+    } else if (what == "error") {
+        throw vellir::Error("an error, reported as it stands");
+    } else if (what == "format-bytes") {
+        throw vellir::Exception("100% literal: %s %d %n %% \\ \t\xC3\xA9\xFF end");
+    } else if (what == "array-bounds") {
+        vellir::checkIndex(3, 3);
+    } else if (what == "assert") {
+        vellir::check(false);
+    } else if (what == "out-of-memory") {
+        throw vellir::OutOfMemory();
+    } else if (what == "bad-alloc") {
+        throw std::bad_alloc();
+    } else if (what == "output-then-exception") {
+        printManyLines();
+        throw vellir::Exception("after the output");
+    } else if (what == "output-then-succeed") {
+        printManyLines();
+    } else if (what == "announce") {
+        std::fputs("main sequence ran\n", stdout);
+    } else if (what == "integer-divide") {
+        divideIntegerByZero();
+    } else if (what == "float-divide") {
+        divideFloatByZero();
+    } else if (what == "float-invalid") {
+        invalidFloatOperation();
+    } else if (what == "null-write") {
+        writeThroughNull();
+    } else if (what == "null-read") {
+        readThroughNull();
+    } else if (what == "protected-write") {
+        writeToProtectedPage();
+    } else if (what == "stack-overflow") {
+        overflowTheStack();
+    } else if (what == "trap") {
+        trap();
+    } else if (what != "succeed") {
+        throw vellir::Exception("probe: unknown case " + std::string(what));
+    }
+}
+
+void startup()
+{
+    const char* what = std::getenv("VELLIR_PROBE_STARTUP");
+    if (what == nullptr) {
+        return;
+    }
+    if (std::string_view(what) == "fail") {
+        throw vellir::Exception("start-up refused");
+    }
+    if (std::string_view(what) == "divide") {
+        divideIntegerByZero();
+    }
+}
+
+// The arguments arrive as the whole command line, the program's name first.
+void mainSequence(const vellir::Arguments& arguments)
+{
+    if (arguments.size() == 3 && arguments[1] == "echo-arguments") {
+        throw vellir::Exception(arguments[1] + "|" + arguments[2]);
+    }
+    perform(arguments.size() > 1 ? arguments[1] : "succeed");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int status = vellir::runProgram(argc, argv, {startup}, mainSequence);
+    // Leaving through _Exit skips the C library's flush at exit: whatever reaches
+    // standard output got there because runProgram wrote it out itself.
+    std::_Exit(status);
+}
