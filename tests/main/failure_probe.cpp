@@ -118,6 +118,8 @@ void perform(std::string_view what)
         throw vellir::Error("an error, reported as it stands");
     } else if (what == "format-bytes") {
         throw vellir::Exception("100% literal: %s %d %n %% \\ \t\xC3\xA9\xFF end");
+    } else if (what == "zero-byte") {
+        throw vellir::Exception(std::string("before\0after", 12));
     } else if (what == "array-bounds") {
         vellir::checkIndex(3, 3);
     } else if (what == "assert") {

@@ -46,6 +46,15 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FailureReport,
                                            ReportCase {"bad_alloc", "bad-alloc", "Error: Out of memory\n"}),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// A message is a byte string with a length: a zero byte inside it is printed too.
+TEST(FailureReportBytes, ZeroByteInsideMessage)
+{
+    const auto result = runProbe({"zero-byte"});
+    EXPECT_EQ(result.out, std::string("Error: before\0after\n", 20));
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 1);
+}
+
 // Line `number` of the probe's source, to confirm that a reported line holds the check.
 std::string probeSourceLine(unsigned long number)
 {
