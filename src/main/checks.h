@@ -1,28 +1,32 @@
 #pragma once
 
 #include <cstddef>
-#include <source_location>
+#include <cstdint>
 
 #include "main/failure.h"
 
 namespace vellir {
 
+// The checks name the caller's file and line through the compiler builtins
+// that std::source_location rests on: Debian's clang, which builds the fuzz
+// harness, cannot compile std::source_location itself.
+
 // Contract check: raises AssertError naming the caller's file and line when
 // `condition` does not hold. Always on, in every build.
-inline void check(bool condition, std::source_location where = std::source_location::current())
+inline void check(bool condition, const char* file = __builtin_FILE(), std::uint32_t line = __builtin_LINE())
 {
     if (!condition) {
-        throw AssertError(where.file_name(), where.line());
+        throw AssertError(file, line);
     }
 }
 
 // Index-range check: raises ArrayBoundsError naming the caller's file and line
 // when `index` is not below `length`.
-inline void checkIndex(std::size_t index, std::size_t length,
-                       std::source_location where = std::source_location::current())
+inline void checkIndex(std::size_t index, std::size_t length, const char* file = __builtin_FILE(),
+                       std::uint32_t line = __builtin_LINE())
 {
     if (index >= length) {
-        throw ArrayBoundsError(where.file_name(), where.line());
+        throw ArrayBoundsError(file, line);
     }
 }
 
