@@ -1,0 +1,46 @@
+#!/usr/bin/env python3
+"""Raises each kind of fault in a small Windows program that has installed the
+platform's fault interception, and reads the one report line it leaves on
+standard output. Ordinary C++ exceptions must pass unreported."""
+
+import argparse
+import sys
+import tempfile
+from pathlib import Path
+
+from wine_run import report_stderr, start_wine_session, wine_run
+
+CASES = [
+    ("none", 0, b""),
+    ("caught-exception", 0, b""),
+    ("integer-divide", 1, b"Error: Integer Divide by Zero\r\n"),
+    ("float-divide", 1, b"Error: Float Divide by Zero\r\n"),
+    ("access-violation", 1, b"Error: Access Violation\r\n"),
+    ("stack-overflow", 1, b"Error: Stack Overflow\r\n"),
+    ("other", 1, b"Error: Win32 Exception\r\n"),
+    ("illegal-instruction", 1, b"Error: Win32 Exception\r\n"),
+    ("abort", 1, b"Error: Win32 Exception\r\n"),
+    ("uncaught-exception", 1, b"Error: Win32 Exception\r\n"),
+]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--wine", type=lambda path: Path(path).absolute(), required=True)
+    parser.add_argument("--probe", type=lambda path: Path(path).absolute(), required=True)
+    arguments = parser.parse_args()
+    start_wine_session(arguments.wine)
+    failed = 0
+    with tempfile.TemporaryDirectory(prefix="vellir-faults-") as scratch:
+        for fault, status, line in CASES:
+            result = wine_run(arguments.wine, arguments.probe, scratch, fault)
+            report_stderr(fault, result)
+            if (result.status, result.out) != (status, line):
+                print(f"FAIL {fault}: {result}, wanted status {status} and {line!r}")
+                failed += 1
+    print(f"{failed} of {len(CASES)} cases failed" if failed else f"all {len(CASES)} cases passed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
