@@ -27,12 +27,7 @@ class FailureReport : public ::testing::TestWithParam<ReportCase> { };
 // if the entry flushes it before the process ends.
 TEST_P(FailureReport, IsOneLineOnStandardOutputWithStatus1)
 {
-    const ReportCase& c = GetParam();
-    const auto result = runProbe({c.probeCase});
-    EXPECT_EQ(result.out, c.expectedOut);
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.signal, 0);
-    EXPECT_EQ(result.status, 1);
+    expectReport(runProbe({GetParam().probeCase}), GetParam().expectedOut);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FailureReport,
@@ -49,10 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FailureReport,
 // A message is a byte string with a length: a zero byte inside it is printed too.
 TEST(FailureReportBytes, ZeroByteInsideMessage)
 {
-    const auto result = runProbe({"zero-byte"});
-    EXPECT_EQ(result.out, std::string("Error: before\0after\n", 20));
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.status, 1);
+    expectReport(runProbe({"zero-byte"}), std::string("Error: before\0after\n", 20));
 }
 
 // Line `number` of the probe's source, to confirm that a reported line holds the check.

@@ -25,12 +25,7 @@ class FaultReport : public ::testing::TestWithParam<FaultCase> { };
 // error: one line on standard output, status 1, no signal death, no core.
 TEST_P(FaultReport, IsOneLineOnStandardOutputWithStatus1)
 {
-    const FaultCase& c = GetParam();
-    const auto result = runProbe({c.probeCase});
-    EXPECT_EQ(result.out, c.expectedOut);
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.signal, 0);
-    EXPECT_EQ(result.status, 1);
+    expectReport(runProbe({GetParam().probeCase}), GetParam().expectedOut);
 }
 
 INSTANTIATE_TEST_SUITE_P(
