@@ -18,7 +18,7 @@ struct FileAccess {
     bool write = false;
 };
 
-// Opens an existing regular file; noFile when it is missing, unreadable or a directory.
+// Opens an existing file; noFile when it is missing, unreadable or a directory.
 FileHandle openExistingFile(const char* name, FileAccess access);
 // Creates a file, or empties an existing one; noFile on failure.
 FileHandle createFile(const char* name, FileAccess access);

@@ -1,0 +1,112 @@
+// The real program against stand-in libraries under libpng's file name: a
+// library that cannot be loaded or lacks any bound function ends the run at
+// start-up with one report line, before any image file is touched.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/png_fixture.h"
+#include "support/process.h"
+#include "support/scratch_dir.h"
+
+namespace vellir::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path standIns = VELLIR_PNG_STAND_INS;
+
+// A valid input, so that a run which got past start-up would write blah.png.
+Bytes inputPng()
+{
+    PngImage picture;
+    picture.width = 2;
+    picture.height = 2;
+    picture.colourType = pngRgba;
+    picture.samples = {10, 20, 30, 255, 40, 50, 60, 128, 70, 80, 90, 0, 100, 110, 120, 255};
+    return encodePng(picture);
+}
+
+std::vector<std::string> directoryListing(const fs::path& dir)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+struct BindingCase {
+    const char* label;
+    const char* standIn;  // directory under the stand-in root
+    const char* report;
+};
+
+std::ostream& operator<<(std::ostream& out, const BindingCase& c)
+{
+    return out << c.label;
+}
+
+struct ByLabel {
+    template <typename Info>
+    std::string operator()(const Info& info) const
+    {
+        return info.param.label;
+    }
+};
+
+class BindingFailure : public ::testing::TestWithParam<BindingCase> { };
+
+TEST_P(BindingFailure, EndsTheRunAtStartUp)
+{
+    const BindingCase& c = GetParam();
+    const ScratchDir dir;
+    const Bytes input = inputPng();
+    writeFileBytes(dir / "blinded.png", input);
+
+    const ProcessResult run =
+        runProcess(VELLIR_COMPOSE, {}, {dir.path(), {{"LD_LIBRARY_PATH", (standIns / c.standIn).string()}}});
+
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, c.report);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(directoryListing(dir.path()), std::vector<std::string> {"blinded.png"});
+    EXPECT_EQ(readFileBytes(dir / "blinded.png"), input);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StandIns, BindingFailure,
+    ::testing::Values(
+        BindingCase {"lacksTheLast", "without_write_png", "Error: couldn't find png_write_png in libpng16.so.16\n"},
+        BindingCase {"lacksTwoReportsTheEarlier", "without_get_text_and_set_rows",
+                     "Error: couldn't find png_get_text in libpng16.so.16\n"},
+        BindingCase {"lacksOneNeverCalled", "without_write_image",
+                     "Error: couldn't find png_write_image in libpng16.so.16\n"},
+        BindingCase {"lacksTheFirst", "without_create_info_struct",
+                     "Error: couldn't find png_create_info_struct in libpng16.so.16\n"},
+        BindingCase {"lacksAll", "without_any", "Error: couldn't find png_create_info_struct in libpng16.so.16\n"},
+        BindingCase {"notALibrary", "not_a_library", "Error: Unable to load libpng16.so.16\n"}),
+    ByLabel {});
+
+// The control: a search path that holds no library of that name leaves the
+// system's libpng to be found, and the same input then makes blah.png.
+TEST(Binding, SearchFallsThroughToTheSystemLibrary)
+{
+    const ScratchDir dir;
+    writeFileBytes(dir / "blinded.png", inputPng());
+
+    const ProcessResult run = runProcess(VELLIR_COMPOSE, {}, {dir.path(), {{"LD_LIBRARY_PATH", standIns.string()}}});
+
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(fs::is_regular_file(dir / "blah.png"));
+}
+
+}  // namespace
+}  // namespace vellir::testing
