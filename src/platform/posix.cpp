@@ -1,7 +1,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,20 +110,22 @@ alignas(16) std::array<std::byte, 256 * 1024> alternateStack;
 std::uintptr_t stackLow = 0;
 std::uintptr_t stackHigh = 0;
 constexpr std::uintptr_t guardReach = 1024 * 1024;
+// The most the stack is taken to grow when its size is not limited.
+constexpr std::uintptr_t unlimitedStackReach = std::uintptr_t {1} << 30;
 
+// The stack starts just above the caller's frame and grows down by at most
+// the stack size limit. Worked out without allocating anything (unlike
+// pthread_getattr_np), so that faults are caught even when memory is short.
 void recordStackBounds()
 {
-    pthread_attr_t attributes;
-    if (pthread_getattr_np(pthread_self(), &attributes) != 0) {
-        return;
+    const char marker = 0;
+    stackHigh = reinterpret_cast<std::uintptr_t>(&marker);
+    std::uintptr_t reach = unlimitedStackReach;
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < reach) {
+        reach = static_cast<std::uintptr_t>(limit.rlim_cur);
     }
-    void* base = nullptr;
-    std::size_t size = 0;
-    if (pthread_attr_getstack(&attributes, &base, &size) == 0) {
-        stackLow = reinterpret_cast<std::uintptr_t>(base);
-        stackHigh = stackLow + size;
-    }
-    pthread_attr_destroy(&attributes);
+    stackLow = stackHigh > reach ? stackHigh - reach : 0;
 }
 
 bool isStackOverflow(const void* address)
