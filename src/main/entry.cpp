@@ -1,6 +1,8 @@
 #include "main/entry.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <new>
 
 #include "main/failure.h"
@@ -21,6 +23,10 @@ void report(const Failure& failure)
 int runProgram(int argc, char** argv, std::initializer_list<StartupRoutine> startupRoutines, MainSequence mainSequence)
 {
     platform::interceptFaults();
+    // An error that cannot even be raised (no memory left for it) ends in
+    // std::terminate. The runtime's own handler would explain on standard
+    // error; plain abort leaves the report to the fault handler instead.
+    std::set_terminate(std::abort);
     int status = 0;
     try {
         for (const StartupRoutine routine : startupRoutines) {
