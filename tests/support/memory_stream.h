@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "stream/stream.h"
+#include "support/bytes.h"
 
 namespace vellir::testing {
-
-using Bytes = std::vector<std::uint8_t>;
 
 // Reads from a fixed byte vector and writes into another that takes at most
 // `writeLimit` bytes in all; a write beyond it is cut short, as a full disk

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vellir::testing {
+#include "support/bytes.h"
 
-using Bytes = std::vector<std::uint8_t>;
+namespace vellir::testing {
 
 // PNG colour type numbers, as the file header spells them.
 inline constexpr int pngGrey = 0;
