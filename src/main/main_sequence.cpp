@@ -1,5 +1,6 @@
 #include "main/main_sequence.h"
 
+#include <cstdint>
 #include <memory>
 
 #include "libpng/png_reader.h"
@@ -17,14 +18,30 @@ constexpr std::uint32_t scale = 2;
 constexpr std::int32_t placementX = 50;
 constexpr std::int32_t placementY = 50;
 
+struct CanvasSize {
+    std::uint32_t width;
+    std::uint32_t height;
+};
+
+// The composed canvas's size for a loaded image of width × height. Raises
+// OutOfMemory when no canvas can be that large, which, asked of the image's
+// header, ends the run before a row of it is decoded.
+CanvasSize composedSize(std::uint32_t width, std::uint32_t height)
+{
+    const std::uint64_t composedWidth = std::uint64_t {scale} * width;
+    const std::uint64_t composedHeight = std::uint64_t {scale} * height;
+    checkCanvasSize(composedWidth, composedHeight);
+    return {static_cast<std::uint32_t>(composedWidth), static_cast<std::uint32_t>(composedHeight)};
+}
+
 }  // namespace
 
 void main(const Arguments&)
 {
-    const std::unique_ptr<Canvas> loaded = loadPNG(inputFile);
-    const std::uint32_t width = loaded->width();
-    const std::uint32_t height = loaded->height();
-    Canvas composed(scale * width, scale * height);
+    const std::unique_ptr<Canvas> loaded
+        = loadPNG(inputFile, [](std::uint32_t width, std::uint32_t height) { composedSize(width, height); });
+    const CanvasSize size = composedSize(loaded->width(), loaded->height());
+    Canvas composed(size.width, size.height);
     blit(*loaded, composed, placementX, placementY);
     savePNG(outputFile, composed);
 }

@@ -14,14 +14,19 @@ namespace {
 // unsigned 32-bit byte count, before anything is allocated.
 std::size_t pixelCountFor(std::uint32_t width, std::uint32_t height)
 {
-    const std::uint64_t count = std::uint64_t {width} * height;
-    if (count > maxCanvasPixels) {
-        throw OutOfMemory();
-    }
-    return static_cast<std::size_t>(count);
+    checkCanvasSize(width, height);
+    return std::size_t {width} * height;
 }
 
 }  // namespace
+
+void checkCanvasSize(std::uint64_t width, std::uint64_t height)
+{
+    // Each side is bounded first, so that the product cannot wrap.
+    if (width > maxCanvasPixels || height > maxCanvasPixels || width * height > maxCanvasPixels) {
+        throw OutOfMemory();
+    }
+}
 
 PixelBuffer allocatePixels(std::size_t count)
 {

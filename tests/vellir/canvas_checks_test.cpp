@@ -142,4 +142,15 @@ TEST(CanvasSizeLimit, AdoptingTheLargestAllowedSizeIsAccepted)
     EXPECT_EQ(square.getPixel(0, 0), 0x12345678u);
 }
 
+// Sizes are checked before a canvas is made, also for sides that a doubling
+// takes beyond 32 bits, where a plain product would wrap to a small count.
+TEST(CanvasSizeLimit, SizeCheckRefusesWhatNoCanvasCanHold)
+{
+    EXPECT_NO_THROW(vellir::checkCanvasSize(32767, 32769));
+    EXPECT_THROW(vellir::checkCanvasSize(32768, 32768), vellir::OutOfMemory);
+    EXPECT_THROW(vellir::checkCanvasSize(std::uint64_t {1} << 33, std::uint64_t {1} << 31), vellir::OutOfMemory);
+    // 2^32 × 2^32 wraps to 0 in 64 bits.
+    EXPECT_THROW(vellir::checkCanvasSize(std::uint64_t {1} << 32, std::uint64_t {1} << 32), vellir::OutOfMemory);
+}
+
 }  // namespace
