@@ -10,6 +10,7 @@ namespace vellir {
 namespace {
 
 PngEntryPoints entryPoints;
+PngOptionalEntryPoints optionalEntryPoints;
 
 std::string libraryName()
 {
@@ -17,12 +18,19 @@ std::string libraryName()
 }
 
 // Looks `name` up in the loaded library and stores its address in `entry`,
-// null included; raises "couldn't find <name> in <library>" when there is none.
+// null when there is none.
+template <typename Function>
+void findPngSymbol(Function& entry, const char* name)
+{
+    entry = reinterpret_cast<Function>(platform::findSymbol(entryPoints.library, name));
+}
+
+// As findPngSymbol, and raises "couldn't find <name> in <library>" when there is none.
 template <typename Function>
 void bindPngSymbol(Function& entry, std::string_view name)
 {
     const std::string symbol(name);
-    entry = reinterpret_cast<Function>(platform::findSymbol(entryPoints.library, symbol.c_str()));
+    findPngSymbol(entry, symbol.c_str());
     if (entry == nullptr) {
         throw Exception("couldn't find " + symbol + " in " + libraryName());
     }
@@ -33,6 +41,11 @@ void bindPngSymbol(Function& entry, std::string_view name)
 const PngEntryPoints& pngLibrary()
 {
     return entryPoints;
+}
+
+const PngOptionalEntryPoints& pngOptionalLibrary()
+{
+    return optionalEntryPoints;
 }
 
 // Name, string and member come from one spelling, so they cannot drift apart.
@@ -72,6 +85,7 @@ void loadPngEntryPoints()
     VELLIR_BIND(png_malloc);
     VELLIR_BIND(png_set_rows);
     VELLIR_BIND(png_write_png);
+    findPngSymbol(optionalEntryPoints.png_set_keep_unknown_chunks, "png_set_keep_unknown_chunks");
 }
 
 #undef VELLIR_BIND

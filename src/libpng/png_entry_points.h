@@ -47,17 +47,25 @@ struct PngEntryPoints {
 inline constexpr int pngEntryPointCount = 28;
 static_assert(sizeof(PngEntryPoints) == sizeof(platform::LibraryHandle) + pngEntryPointCount * sizeof(void (*)()));
 
+// libpng functions the codec uses where the library has them and does without
+// where it lacks them. They are looked up after the table above is bound, and
+// a missing one is no failure: its entry stays null.
+struct PngOptionalEntryPoints {
+    decltype(&::png_set_keep_unknown_chunks) png_set_keep_unknown_chunks = nullptr;
+};
+
 // The version both creation calls pass: the series the codec is built and run
 // against. libpng refuses an older caller's version, so none is given here.
 inline constexpr const char* pngVersion = PNG_LIBPNG_VER_STRING;
 
-// The table, read-only for everyone but loadPngEntryPoints.
+// The tables, read-only for everyone but loadPngEntryPoints.
 const PngEntryPoints& pngLibrary();
+const PngOptionalEntryPoints& pngOptionalLibrary();
 
 // Loads libpng by its platform file name and binds every entry in table order.
 // Raises Exception "Unable to load <library>" when the library cannot be
 // loaded, and "couldn't find <name> in <library>" for the first name it lacks.
-// The library is never unloaded.
+// Then looks up the optional entries. The library is never unloaded.
 void loadPngEntryPoints();
 
 }  // namespace vellir
