@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -82,13 +83,30 @@ std::vector<Pixel> readPalette(PngCall& call, const PngReadStructs& structs)
     return palette;
 }
 
-std::unique_ptr<png_byte[]> allocateBytes(std::size_t size)
+struct FreeBytes {
+    void operator()(png_byte* bytes) const { std::free(bytes); }
+};
+using ByteBuffer = std::unique_ptr<png_byte[], FreeBytes>;
+
+// Zeroed bytes. A large block comes from the system already zeroed and is not
+// touched here, so a file that ends early costs only the rows it delivered.
+ByteBuffer allocateBytes(std::size_t size)
 {
-    std::unique_ptr<png_byte[]> bytes(new (std::nothrow) png_byte[size]());
+    ByteBuffer bytes(static_cast<png_byte*>(std::calloc(size, 1)));
     if (!bytes) {
         throw OutOfMemory();
     }
     return bytes;
+}
+
+// The program uses no ancillary chunk. Skipped, each is read through in small
+// pieces and checked, instead of being held whole at the length it declares.
+void skipAncillaryChunks(PngCall& call, const PngReadStructs& structs)
+{
+    const auto keepUnknownChunks = pngOptionalLibrary().png_set_keep_unknown_chunks;
+    if (keepUnknownChunks != nullptr) {
+        call.run([&] { keepUnknownChunks(structs.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1); });
+    }
 }
 
 void readRow(PngCall& call, const PngReadStructs& structs, png_byte* row)
@@ -164,13 +182,13 @@ void readInterlaced(PngCall& call, const PngReadStructs& structs, const PngHeade
 
 }  // namespace
 
-std::unique_ptr<Canvas> loadPNG(std::string_view fileName)
+std::unique_ptr<Canvas> loadPNG(std::string_view fileName, ImageSizeCheck checkSize)
 {
     File file(fileName, readAccess);
-    return loadPNG(file);
+    return loadPNG(file, checkSize);
 }
 
-std::unique_ptr<Canvas> loadPNG(Stream& stream)
+std::unique_ptr<Canvas> loadPNG(Stream& stream, ImageSizeCheck checkSize)
 {
     const PngEntryPoints& png = pngLibrary();
 
@@ -198,6 +216,7 @@ std::unique_ptr<Canvas> loadPNG(Stream& stream)
     }
     png.png_set_read_fn(structs.png, &call, pngReadCallback);
     png.png_set_sig_bytes(structs.png, signatureSize);
+    skipAncillaryChunks(call, structs);
 
     PngHeader header;
     call.run([&] {
@@ -212,6 +231,9 @@ std::unique_ptr<Canvas> loadPNG(Stream& stream)
         throw Exception("loadPNG: Unknown pixel format.");
     }
     checkSizes(header);
+    if (checkSize != nullptr) {
+        checkSize(header.width, header.height);
+    }
     PixelBuffer pixels = allocatePixels(std::size_t {header.width} * header.height);
     const std::vector<Pixel> palette
         = header.colourType == PNG_COLOR_TYPE_PALETTE ? readPalette(call, structs) : std::vector<Pixel>();
@@ -226,7 +248,8 @@ std::unique_ptr<Canvas> loadPNG(Stream& stream)
 
 extern "C" void pngReadCallback(png_structp png, png_bytep data, size_t length) noexcept
 {
-    PngCall& call = PngCall::of(png);
+    // libpng takes this function and the call as its I/O pointer together.
+    PngCall& call = *PngCall::of(png);
     call.guard([&] {
         // libpng asks for at most one chunk's length, below 2^31.
         check(length <= std::numeric_limits<std::uint32_t>::max());
