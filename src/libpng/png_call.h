@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "libpng/png_entry_points.h"
+#include "main/entry.h"
 #include "stream/stream.h"
 
 namespace vellir {
@@ -18,14 +19,17 @@ namespace vellir {
 // No C++ exception may unwind through libpng's frames. A callback that meets
 // an error keeps it here and leaves libpng by longjmp to the recovery point,
 // where `run` raises it again, unchanged; a libpng error becomes an Exception
-// of the call's prefix and libpng's own text.
+// of the call's prefix and libpng's own text. Should libpng fail while no
+// `run` is under way, there is no recovery point to go back to, and the error
+// ends the run where it stands (endRun) rather than jump into a stale one.
 class PngCall {
 public:
     PngCall(Stream& stream, std::string_view errorPrefix) : stream_(stream), errorPrefix_(errorPrefix) { }
     PngCall(const PngCall&) = delete;
     PngCall& operator=(const PngCall&) = delete;
 
-    static PngCall& of(png_const_structrp png);
+    // The call whose I/O pointer `png` holds, or null before one is set.
+    static PngCall* of(png_const_structrp png);
 
     Stream& stream() { return stream_; }
     std::string_view errorPrefix() const { return errorPrefix_; }
@@ -54,6 +58,9 @@ public:
         } catch (...) {
             pending_ = std::current_exception();
         }
+        if (!recovering_) {
+            endRun(std::exchange(pending_, nullptr));
+        }
         std::longjmp(recovery_, 1);
     }
 
@@ -64,11 +71,14 @@ private:
     Stream& stream_;
     std::string_view errorPrefix_;
     std::jmp_buf recovery_;
+    // Whether recovery_ is set by a `run` that has not yet returned.
+    bool recovering_ = false;
     std::exception_ptr pending_;
 };
 
 extern "C" {
-// libpng's error function: raises Exception(prefix + message) past libpng.
+// libpng's error function: raises Exception(prefix + message) past libpng;
+// with no call as the I/O pointer yet, the prefix is "libpng: ".
 void pngErrorCallback(png_structp png, png_const_charp message) noexcept;
 // libpng's warning function: warnings are dropped, so a run stays silent.
 void pngWarningCallback(png_structp png, png_const_charp message) noexcept;

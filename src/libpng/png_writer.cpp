@@ -99,7 +99,8 @@ void savePNG(Stream& stream, const Canvas& canvas)
 
 extern "C" void pngWriteCallback(png_structp png, png_bytep data, size_t length) noexcept
 {
-    PngCall& call = PngCall::of(png);
+    // libpng takes this function and the call as its I/O pointer together.
+    PngCall& call = *PngCall::of(png);
     call.guard([&] {
         // libpng writes at most one chunk's piece at a time, below 2^31 bytes.
         check(length <= std::numeric_limits<std::uint32_t>::max());
