@@ -38,6 +38,8 @@ void* findSymbol(LibraryHandle library, const char* name);
 
 // Faults: from this call on, a processor or system fault ends the process with
 // "Error: " and the fault's name as its one line on standard output, status 1.
+// Writing to a standard output whose reader has gone is no fault: the write
+// fails and the process goes on.
 void interceptFaults();
 
 }  // namespace vellir::platform

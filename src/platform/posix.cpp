@@ -159,6 +159,9 @@ extern "C" void onFault(int signal, siginfo_t* info, void*)
 
 void interceptFaults()
 {
+    // A reader of standard output that has gone is no fault of the run's: the
+    // report's write fails instead of killing the process, and the status stands.
+    ::signal(SIGPIPE, SIG_IGN);
     recordStackBounds();
 
     stack_t stack {};
