@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +50,12 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
     if (::pipe2(outPipe.data(), O_CLOEXEC) != 0 || ::pipe2(errPipe.data(), O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
+    if (options.outputReaderGone) {
+        // The reading end is closed before the child exists, so its first write
+        // meets a pipe without readers; what is left to collect is nothing.
+        ::close(outPipe[0]);
+        outPipe[0] = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    }
 
     std::vector<std::string> argvStrings{program.string()};
     argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
@@ -82,7 +89,9 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
     ProcessResult result;
     readAll(outPipe[0], errPipe[0], result.out, result.err);
     int waitStatus = 0;
-    ::waitpid(pid, &waitStatus, 0);
+    rusage usage{};
+    ::wait4(pid, &waitStatus, 0, &usage);
+    result.peakMemoryKiB = usage.ru_maxrss;
     if (WIFEXITED(waitStatus)) {
         result.status = WEXITSTATUS(waitStatus);
     } else if (WIFSIGNALED(waitStatus)) {

@@ -12,15 +12,17 @@ struct ProcessResult {
     int signal = 0;   // the signal that ended it, if any
     std::string out;
     std::string err;
+    long peakMemoryKiB = 0;  // the most resident memory it held at any time
 };
 
 struct ProcessOptions {
     std::filesystem::path workingDirectory;                   // empty: the current one
     std::vector<std::pair<std::string, std::string>> environment;  // set on top of the inherited one
+    bool outputReaderGone = false;  // standard output is a pipe that nobody reads: writes to it fail
 };
 
 // Runs `program` with `arguments` as a child process, with no standard input,
-// and collects its exit status and both output streams.
+// and collects its exit status, both output streams and its peak memory.
 ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments = {},
                          const ProcessOptions& options = {});
 

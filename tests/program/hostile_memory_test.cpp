@@ -1,0 +1,208 @@
+// What a hostile file can make a run spend. Headers and chunk lengths may
+// declare gigabytes; a run must spend what the file really holds. Each file
+// is made here from a few chunks and handed to the real program, whose peak
+// resident memory must stay under one bound while it fails with its line.
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/png_fixture.h"
+#include "support/process.h"
+#include "support/scratch_dir.h"
+
+namespace vellir::testing {
+namespace {
+
+// Well above a small run's own need, and far below what any declared size
+// in these files would cost if it were allocated and touched.
+constexpr long memoryBoundKiB = 64 * 1024;
+
+Bytes pngFile(std::initializer_list<Bytes> chunks)
+{
+    Bytes file = pngSignature();
+    for (const Bytes& chunk : chunks) {
+        file.insert(file.end(), chunk.begin(), chunk.end());
+    }
+    return file;
+}
+
+Bytes header(std::uint32_t width, std::uint32_t height, int bitDepth, int colourType, bool interlaced)
+{
+    return makeChunk("IHDR", ihdrData(width, height, bitDepth, colourType, interlaced));
+}
+
+Bytes end()
+{
+    return makeChunk("IEND", {});
+}
+
+// A chunk's length and type, declaring `length` bytes that the file never holds.
+Bytes declaredChunk(std::string_view type, std::uint32_t length)
+{
+    Bytes chunk = makeChunk(type, {});
+    chunk.resize(8);
+    for (std::size_t i = 0; i < 4; ++i) {
+        chunk[i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+    }
+    return chunk;
+}
+
+// Compresses `rows` rows of `rowBytes` zero bytes (filter byte included) into
+// one zlib stream, a row at a time, so that no image is ever held whole.
+class ZeroRowDeflater {
+public:
+    ZeroRowDeflater()
+    {
+        if (deflateInit(&stream_, Z_BEST_COMPRESSION) != Z_OK) {
+            throw std::runtime_error("deflateInit failed");
+        }
+    }
+    ZeroRowDeflater(const ZeroRowDeflater&) = delete;
+    ZeroRowDeflater& operator=(const ZeroRowDeflater&) = delete;
+    ~ZeroRowDeflater() { deflateEnd(&stream_); }
+
+    void addRows(std::uint64_t rows, std::size_t rowBytes)
+    {
+        zeros_.resize(std::max(zeros_.size(), rowBytes));
+        for (std::uint64_t row = 0; row < rows; ++row) {
+            feed(rowBytes, Z_NO_FLUSH);
+        }
+    }
+
+    Bytes finish()
+    {
+        feed(0, Z_FINISH);
+        return std::move(compressed_);
+    }
+
+private:
+    void feed(std::size_t size, int flush)
+    {
+        stream_.next_in = zeros_.data();
+        stream_.avail_in = static_cast<uInt>(size);
+        int status = Z_OK;
+        do {
+            std::array<std::uint8_t, 16384> out;
+            stream_.next_out = out.data();
+            stream_.avail_out = out.size();
+            status = deflate(&stream_, flush);
+            compressed_.insert(compressed_.end(), out.data(), stream_.next_out);
+        } while (stream_.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+    }
+
+    z_stream stream_ {};
+    Bytes zeros_;
+    Bytes compressed_;
+};
+
+// The complete IDAT of an all-zero image: each row a filter byte and zero
+// samples, or, interlaced, each row of each Adam7 pass that is not empty.
+Bytes zeroImageData(std::uint32_t width, std::uint32_t height, unsigned bitsPerPixel, bool interlaced)
+{
+    struct Pass {
+        std::uint32_t column, row, columnStep, rowStep;
+    };
+    const std::vector<Pass> passes = interlaced ? std::vector<Pass> {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8},
+                                                                     {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2},
+                                                                     {0, 1, 1, 2}}
+                                                : std::vector<Pass> {{0, 0, 1, 1}};
+    const auto count = [](std::uint32_t size, std::uint32_t first, std::uint32_t step) {
+        return size > first ? (std::uint64_t {size} - first + step - 1) / step : 0;
+    };
+    ZeroRowDeflater deflater;
+    for (const Pass& pass : passes) {
+        const std::uint64_t columns = count(width, pass.column, pass.columnStep);
+        if (columns > 0) {
+            deflater.addRows(count(height, pass.row, pass.rowStep), 1 + (columns * bitsPerPixel + 7) / 8);
+        }
+    }
+    return makeChunk("IDAT", deflater.finish());
+}
+
+Bytes tinyImageData()
+{
+    const std::array<std::uint8_t, 16> zeros {};
+    std::array<std::uint8_t, 64> compressed {};
+    uLongf size = compressed.size();
+    compress(compressed.data(), &size, zeros.data(), zeros.size());
+    return makeChunk("IDAT", std::span(compressed.data(), size));
+}
+
+struct HostileFile {
+    std::string name;
+    Bytes file;
+    std::string line;
+};
+
+std::vector<HostileFile> hostileFiles(bool interlaced)
+{
+    const char* const outOfMemory = "Error: Out of memory\n";
+    const char* const notEnoughImageData = "Error: loadPNG: Not enough image data\n";
+    const char* const notEnoughData = "Error: not enough data in stream\n";
+    std::vector<HostileFile> files = {
+        // Composing these would need a canvas beyond the limit, so no row is read.
+        {"32767 x 32767 RGBA 16-bit, tiny IDAT", pngFile({header(32767, 32767, 16, pngRgba, interlaced),
+                                                           tinyImageData(), end()}),
+         outOfMemory},
+        {"32767 x 32767 grey 8-bit, tiny IDAT", pngFile({header(32767, 32767, 8, pngGrey, interlaced),
+                                                          tinyImageData(), end()}),
+         outOfMemory},
+        {"valid 32000 x 32000 grey 1-bit",
+         pngFile({header(32000, 32000, 1, pngGrey, interlaced), zeroImageData(32000, 32000, 1, interlaced), end()}),
+         outOfMemory},
+        {"valid 65535 x 8193 grey 8-bit",
+         pngFile({header(65535, 8193, 8, pngGrey, interlaced), zeroImageData(65535, 8193, 8, interlaced), end()}),
+         outOfMemory},
+        // The largest images that can be composed: buffers are made for them, but
+        // only the rows that arrive are ever touched.
+        {"16383 x 16383 RGBA 16-bit, tiny IDAT", pngFile({header(16383, 16383, 16, pngRgba, interlaced),
+                                                           tinyImageData(), end()}),
+         notEnoughImageData},
+        {"16383 x 16383 grey 8-bit, tiny IDAT", pngFile({header(16383, 16383, 8, pngGrey, interlaced),
+                                                          tinyImageData(), end()}),
+         notEnoughImageData},
+        {"zTXt declaring 0x7FFFFFFF bytes", pngFile({header(16, 16, 8, pngGrey, interlaced),
+                                                     declaredChunk("zTXt", 0x7FFFFFFF)}),
+         notEnoughData},
+    };
+    // Chunks that libpng would hold whole at their declared length.
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT", "pCAL", "sCAL", "iCCP"}) {
+        files.push_back({std::string(type) + " declaring 0x3FFFFFFF bytes",
+                         pngFile({header(16, 16, 8, pngGrey, interlaced), declaredChunk(type, 0x3FFFFFFF)}),
+                         notEnoughData});
+    }
+    return files;
+}
+
+class HostileMemory : public ::testing::TestWithParam<bool> { };
+
+TEST_P(HostileMemory, RunSpendsWhatTheFileHoldsNotWhatItDeclares)
+{
+    for (const HostileFile& hostile : hostileFiles(GetParam())) {
+        SCOPED_TRACE(hostile.name + " (" + std::to_string(hostile.file.size()) + " bytes)");
+        const ScratchDir dir;
+        writeFileBytes(dir / "blinded.png", hostile.file);
+        const ProcessResult result = runProcess(VELLIR_COMPOSE, {}, {dir.path(), {}});
+        EXPECT_EQ(result.out, hostile.line);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.signal, 0);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_LT(result.peakMemoryKiB, memoryBoundKiB);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Interlacing, HostileMemory, ::testing::Values(false, true),
+                         [](const auto& test) { return test.param ? "Adam7" : "Progressive"; });
+
+}  // namespace
+}  // namespace vellir::testing
