@@ -324,6 +324,19 @@ TEST(ProgramRun, InputFailuresLeaveTheOutputAlone)
     }
 }
 
+// A reader of standard output that has gone does not turn a failure into a
+// death by signal: the report cannot be written, and the status stays 1.
+TEST(ProgramRun, FailureKeepsItsStatusWhenTheOutputReaderHasGone)
+{
+    const ScratchDir dir;
+    ProcessOptions options {dir.path(), {}};
+    options.outputReaderGone = true;
+    const ProcessResult result = runProcess(VELLIR_COMPOSE, {}, options);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "");
+}
+
 TEST(ProgramRun, UncreatableOutput)
 {
     const Bytes input = encodePng(inputImage(30, 30, pngRgb));
