@@ -2,9 +2,11 @@
 // library that cannot be loaded or lacks any bound function ends the run at
 // start-up with one report line, before any image file is touched.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,57 @@ TEST(Binding, SearchFallsThroughToTheSystemLibrary)
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(fs::is_regular_file(dir / "blah.png"));
+}
+
+// An image large enough to land on the composed canvas, carrying text chunks
+// between its header and its data.
+Bytes textBearingPng()
+{
+    PngImage picture;
+    picture.width = 60;
+    picture.height = 60;
+    picture.colourType = pngRgb;
+    for (std::uint32_t i = 0; i < 60 * 60 * 3; ++i) {
+        picture.samples.push_back(static_cast<std::uint16_t>(i * 7 % 251));
+    }
+    Bytes file = encodePng(picture);
+    const auto text = [](std::string_view type, std::string_view data) {
+        return makeChunk(type, Bytes(data.begin(), data.end()));
+    };
+    const Bytes chunks[] = {text("tEXt", std::string_view("Title\0a test image", 18)),
+                            text("iTXt", std::string_view("Comment\0\0\0en\0Kommentar\0plain words", 35))};
+    auto at = file.begin() + static_cast<std::ptrdiff_t>(findChunk(file, "IHDR").end());
+    for (const Bytes& chunk : chunks) {
+        at = file.insert(at, chunk.begin(), chunk.end()) + static_cast<std::ptrdiff_t>(chunk.size());
+    }
+    return file;
+}
+
+// A copy of the system's libpng without the functions the codec can do
+// without: the program still starts, and composes exactly what it composes
+// with the whole library.
+TEST(Binding, RunsWithoutTheOptionalFunctions)
+{
+    const fs::path withoutOptional = standIns / "without_optional";
+    void* const library = ::dlopen((withoutOptional / "libpng16.so.16").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << ::dlerror();
+    EXPECT_EQ(::dlsym(library, "png_set_keep_unknown_chunks"), nullptr);
+    EXPECT_NE(::dlsym(library, "png_read_info"), nullptr);
+
+    const Bytes input = textBearingPng();
+    std::vector<Bytes> outputs;
+    for (const fs::path& searchPath : {withoutOptional, standIns}) {
+        SCOPED_TRACE(searchPath.string());
+        const ScratchDir dir;
+        writeFileBytes(dir / "blinded.png", input);
+        const ProcessResult run = runProcess(VELLIR_COMPOSE, {}, {dir.path(), {{"LD_LIBRARY_PATH", searchPath.string()}}});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
+        outputs.push_back(readFileBytes(dir / "blah.png"));
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+    EXPECT_EQ(decodePng(outputs[0]).pixel(50, 50), (std::array<std::uint8_t, 4> {0, 7, 14, 255}));
 }
 
 }  // namespace
