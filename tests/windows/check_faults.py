@@ -3,12 +3,10 @@
 platform's fault interception, and reads the one report line it leaves on
 standard output. Ordinary C++ exceptions must pass unreported."""
 
-import argparse
 import sys
 import tempfile
-from pathlib import Path
 
-from wine_run import report_stderr, start_wine_session, wine_run
+from wine_run import report_stderr, start_probe_check, wine_run
 
 CASES = [
     ("none", 0, b""),
@@ -25,11 +23,7 @@ CASES = [
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--wine", type=lambda path: Path(path).absolute(), required=True)
-    parser.add_argument("--probe", type=lambda path: Path(path).absolute(), required=True)
-    arguments = parser.parse_args()
-    start_wine_session(arguments.wine)
+    arguments = start_probe_check()
     failed = 0
     with tempfile.TemporaryDirectory(prefix="vellir-faults-") as scratch:
         for fault, status, line in CASES:

@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
-"""Runs the Windows program under Wine, with libpng.dll beside it, through a
-successful run and its failures. Standard output is compared byte for byte:
-the report line ends in CR LF, as text-mode output does on Windows. Where the
-Linux program can face the same situation, its output must match too."""
+"""Runs the Windows program under Wine as a user gets it, unpacked from its zip
+with libpng.dll beside it, through a successful run and its failures.
+Standard output is compared byte for byte: the report line ends in CR LF, as
+text-mode output does on Windows. Where the Linux program can face the same
+situation, its output must match too."""
 
 import argparse
 import shutil
 import struct
 import sys
 import tempfile
+import zipfile
 import zlib
 from dataclasses import dataclass
 from pathlib import Path
@@ -17,6 +19,9 @@ from png_pixels import decode
 from wine_run import report_stderr, run, start_wine_session, wine_run
 
 INPUT, OUTPUT = "blinded.png", "blah.png"
+LIBRARY, README = "libpng.dll", "README.txt"
+# Stands for the libpng.dll that comes in the zip, where a check may give another or none.
+PACKAGED = "the zip's own libpng.dll"
 OFFSET, SCALE = 50, 2
 WHITE = b"\xff\xff\xff\xff"
 
@@ -89,16 +94,21 @@ class Checks:
         path.mkdir(parents=True)
         return path
 
-    def install(self, name, with_library):
-        """The program in a folder of its own, so libpng.dll is found beside it and not in the working folder."""
+    def install(self, name, library):
+        """The zip unpacked into a folder of its own, so libpng.dll is found beside the
+        program and not in the working folder. `library` takes the place of the zip's
+        libpng.dll; None removes it."""
         folder = self.directory(f"{name}/program")
-        shutil.copy(self.arguments.program, folder)
-        if with_library:
-            shutil.copy(self.arguments.library, folder / "libpng.dll")
+        with zipfile.ZipFile(self.arguments.zip) as archive:
+            archive.extractall(folder)
+        if library is not PACKAGED:
+            (folder / LIBRARY).unlink()
+            if library is not None:
+                shutil.copy(library, folder / LIBRARY)
         return folder / self.arguments.program.name
 
-    def run_windows(self, name, prepare, with_library=True):
-        program = self.install(name, with_library)
+    def run_windows(self, name, prepare, library=PACKAGED):
+        program = self.install(name, library)
         work = self.directory(f"{name}/work")
         prepare(work, self.sample)
         result = wine_run(self.arguments.wine, program, work)
@@ -157,11 +167,20 @@ class Checks:
         if result.out != linux.out.replace(b"\n", b"\r\n") or linux.status != 1:
             self.fail(failure.name, f"Windows {result.out!r}, Linux {linux}")
 
-    def check_no_library(self):
-        name = "no libpng.dll"
-        result, work = self.run_windows(name, write_input(lambda sample: sample), with_library=False)
-        if (result.status, result.out) != (1, b"Error: Unable to load libpng.dll\r\n"):
-            self.fail(name, result)
+    def check_zip(self):
+        name = "the zip"
+        with zipfile.ZipFile(self.arguments.zip) as archive:
+            names = sorted(archive.namelist())
+        wanted = sorted([self.arguments.program.name, LIBRARY, README])
+        if names != wanted:
+            self.fail(name, f"holds {names}, not {wanted}")
+        if self.arguments.zip.stat().st_mtime < self.arguments.program.stat().st_mtime:
+            self.fail(name, "is older than the program: run cpack --preset windows")
+
+    def check_library(self, name, library, line):
+        result, work = self.run_windows(name, write_input(lambda sample: sample), library)
+        if (result.status, result.out) != (1, line):
+            self.fail(name, f"{result}, wanted status 1 and {line!r}")
         if (work / OUTPUT).exists():
             self.fail(name, "an output file was created")
 
@@ -191,21 +210,28 @@ def first_difference(checks, name, produced, wanted, what):
 
 def main():
     parser = argparse.ArgumentParser()
-    for option in ("wine", "program", "library", "linux-program", "sample"):
+    for option in ("wine", "zip", "program", "stub-library", "linux-program", "sample"):
         parser.add_argument(f"--{option}", type=lambda path: Path(path).absolute(), required=True)
     arguments = parser.parse_args()
     if not arguments.linux_program.is_file():
         print(f"no Linux program at {arguments.linux_program}: scripts/windows builds it")
         return 1
+    if not arguments.zip.is_file():
+        print(f"no zip at {arguments.zip}: cpack --preset windows makes it")
+        return 1
     start_wine_session(arguments.wine)
     with tempfile.TemporaryDirectory(prefix="vellir-windows-") as scratch:
         checks = Checks(arguments, Path(scratch))
+        checks.check_zip()
         checks.check_success()
         checks.check_replaces_output()
-        checks.check_no_library()
+        checks.check_library("no libpng.dll", None, b"Error: Unable to load libpng.dll\r\n")
+        # The stub exports every name of the table but the last.
+        checks.check_library("libpng.dll without png_write_png", arguments.stub_library,
+                             b"Error: couldn't find png_write_png in libpng.dll\r\n")
         for failure in FAILURES:
             checks.check_failure(failure)
-    cases = 3 + len(FAILURES)
+    cases = 5 + len(FAILURES)
     print(f"{checks.failed} of {cases} cases failed" if checks.failed else f"all {cases} cases passed")
     return 1 if checks.failed else 0
 

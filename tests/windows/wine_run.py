@@ -1,8 +1,10 @@
 """Runs a Windows program under Wine and a Linux program alike, in a given
 working directory, keeping standard output and standard error apart."""
 
+import argparse
 import os
 import subprocess
+from pathlib import Path
 
 
 class Run:
@@ -28,6 +30,17 @@ def start_wine_session(wine, create_prefix=False):
     wineserver = os.path.join(os.path.dirname(os.fspath(wine)), "wineserver")
     subprocess.run([wineserver, "--persistent=10"], **quiet)
     subprocess.run([os.fspath(wine), "wineboot", *(["--init"] if create_prefix else [])], **quiet)
+
+
+def start_probe_check():
+    """The arguments of a check that runs one Windows probe program, --wine and
+    --probe, once the Wine session is started."""
+    parser = argparse.ArgumentParser()
+    for option in ("wine", "probe"):
+        parser.add_argument(f"--{option}", type=lambda path: Path(path).absolute(), required=True)
+    arguments = parser.parse_args()
+    start_wine_session(arguments.wine)
+    return arguments
 
 
 def wine_run(wine, program, cwd, *args):
