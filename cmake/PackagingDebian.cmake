@@ -13,6 +13,8 @@ add_custom_command(OUTPUT ${vellir_manual_page}.gz
                    DEPENDS ${PROJECT_SOURCE_DIR}/doc/vellir-compose.1
                    VERBATIM)
 add_custom_target(vellir_manual_page ALL DEPENDS ${vellir_manual_page}.gz)
+# Whatever builds the program builds its page, so an install never lacks it.
+add_dependencies(vellir-compose vellir_manual_page)
 install(FILES ${vellir_manual_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_GENERATOR DEB)
