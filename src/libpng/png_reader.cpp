@@ -62,7 +62,7 @@ int channelsOf(int colourType)
 void checkSizes(const PngHeader& header)
 {
     check(header.width != 0 && header.height != 0);
-    if (std::uint64_t {header.width} * header.height > maxCanvasPixels
+    if (!canvasFits(header.width, header.height)
         || header.rowBytes > std::numeric_limits<std::size_t>::max() / header.height) {
         throw Exception("loadPNG: Image too large.");
     }

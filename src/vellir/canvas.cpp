@@ -20,10 +20,15 @@ std::size_t pixelCountFor(std::uint32_t width, std::uint32_t height)
 
 }  // namespace
 
-void checkCanvasSize(std::uint64_t width, std::uint64_t height)
+bool canvasFits(std::uint64_t width, std::uint64_t height)
 {
     // Each side is bounded first, so that the product cannot wrap.
-    if (width > maxCanvasPixels || height > maxCanvasPixels || width * height > maxCanvasPixels) {
+    return width <= maxCanvasPixels && height <= maxCanvasPixels && width * height <= maxCanvasPixels;
+}
+
+void checkCanvasSize(std::uint64_t width, std::uint64_t height)
+{
+    if (!canvasFits(width, height)) {
         throw OutOfMemory();
     }
 }

@@ -36,8 +36,11 @@ using PixelBuffer = std::unique_ptr<Pixel[]>;
 // 32-bit count. A larger size is refused as out of memory.
 inline constexpr std::uint64_t maxCanvasPixels = (std::uint64_t {1} << 30) - 1;
 
-// Raises OutOfMemory when a width × height canvas would hold more than
-// maxCanvasPixels, so that a size can be refused before anything is made.
+// Whether a width × height canvas stays within maxCanvasPixels, for sides of
+// any size, so that a size can be refused before anything is made.
+bool canvasFits(std::uint64_t width, std::uint64_t height);
+
+// Raises OutOfMemory when a width × height canvas does not fit.
 void checkCanvasSize(std::uint64_t width, std::uint64_t height);
 
 // Allocates `count` pixels, uninitialised; raises OutOfMemory when it cannot.
