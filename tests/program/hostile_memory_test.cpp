@@ -18,6 +18,7 @@
 
 #include "support/png_fixture.h"
 #include "support/process.h"
+#include "support/report.h"
 #include "support/scratch_dir.h"
 
 namespace vellir::testing {
@@ -202,10 +203,7 @@ TEST_P(HostileMemory, RunSpendsWhatTheFileHoldsNotWhatItDeclares)
         const ScratchDir dir;
         writeFileBytes(dir / "blinded.png", hostile.file);
         const ProcessResult result = runProcess(VELLIR_COMPOSE, {}, {dir.path(), {}});
-        EXPECT_EQ(result.out, hostile.line);
-        EXPECT_EQ(result.err, "");
-        EXPECT_EQ(result.signal, 0);
-        EXPECT_EQ(result.status, 1);
+        expectReport(result, hostile.line);
         if (memoryIsTheProgramsOwn) {
             EXPECT_LT(result.peakMemoryKiB, memoryBoundKiB);
         }

@@ -15,6 +15,7 @@
 
 #include "support/png_fixture.h"
 #include "support/process.h"
+#include "support/report.h"
 #include "support/scratch_dir.h"
 
 namespace vellir::testing {
@@ -233,10 +234,7 @@ TEST(ProgramRun, ArgumentsChangeNothing)
 
 void expectOneFailureLine(const ProcessResult& result, const std::string& line)
 {
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.signal, 0);
-    EXPECT_EQ(result.out, line + "\n");
-    EXPECT_EQ(result.err, "");
+    expectReport(result, line + "\n");
 }
 
 const Bytes previousOutput = {'k', 'e', 'e', 'p', ' ', 'm', 'e'};

@@ -12,6 +12,7 @@
 
 #include "support/png_fixture.h"
 #include "support/process.h"
+#include "support/report.h"
 #include "support/scratch_dir.h"
 
 namespace vellir::testing {
@@ -72,10 +73,7 @@ TEST_P(BindingFailure, EndsTheRunAtStartUp)
     const ProcessResult run =
         runProcess(VELLIR_COMPOSE, {}, {dir.path(), {{"LD_LIBRARY_PATH", (standIns / c.standIn).string()}}});
 
-    EXPECT_EQ(run.signal, 0);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, c.report);
-    EXPECT_EQ(run.err, "");
+    expectReport(run, c.report);
     EXPECT_EQ(directoryListing(dir.path()), std::vector<std::string> {"blinded.png"});
     EXPECT_EQ(readFileBytes(dir / "blinded.png"), input);
 }
