@@ -6,9 +6,10 @@ cache live in a folder of the caller's choosing, so the system's apt sources
 and lists stay as they are.
 
   debian_source.py fetch PACKAGE DEST --apt-dir DIR
-      fetches the newest fetchable version of the source PACKAGE into DEST
-      (emptied first), and says which it is and why newer listed ones were not
-      fetched; the account is kept in DEST/fetched.json.
+      fetches the newest fetchable version of the source PACKAGE into DEST,
+      which is replaced if it holds an earlier fetch and refused if it holds
+      anything else, and says which version it is and why newer listed ones
+      were not fetched; the account is kept in DEST/fetched.json.
   debian_source.py report DEST --against BINARY
       says which source DEST holds and, when it is older than the one the
       installed binary package BINARY was built from, why."""
@@ -22,6 +23,7 @@ import shlex
 import shutil
 import subprocess
 import sys
+import tempfile
 from dataclasses import asdict, dataclass, field
 from pathlib import Path
 
@@ -200,7 +202,8 @@ def describe_failures(failures):
 
 
 def fetch_account(fetched, dest):
-    newest = "the newest listed" if not fetched.failures else "not the newest listed:\n" + describe_failures(fetched.failures)
+    failures = fetched.failures
+    newest = "not the newest listed:\n" + describe_failures(failures) if failures else "the newest listed"
     return f"fetched the {fetched.package} source {fetched.version} into {dest}, {newest}".rstrip("\n")
 
 
@@ -254,23 +257,48 @@ class PrivateApt:
         return listed_versions(checked("apt-cache", *self.options, "showsrc", package))
 
     def fetch(self, package, version, dest):
+        """Fetches into a scratch folder beside dest, which takes dest's place
+        only when apt succeeds; gives None then, or apt's reason."""
+        scratch = Path(tempfile.mkdtemp(dir=dest.parent, prefix=f".{dest.name}."))
+        # Readable by apt's own download user, so that apt need not download as root.
+        scratch.chmod(0o755)
+        status, output = command("apt-get", *self.options, "source", "-qq", f"{package}={version}", cwd=scratch)
+        if status:
+            shutil.rmtree(scratch)
+            # apt's errors say why; its notices about the download's sandbox do not.
+            return "\n".join(line for line in output.splitlines() if line.startswith("E:")) or output.strip()
         shutil.rmtree(dest, ignore_errors=True)
-        dest.mkdir(parents=True)
-        status, output = command("apt-get", *self.options, "source", "-qq", f"{package}={version}", cwd=dest)
-        # apt's errors say why; its notices about the download's sandbox do not.
-        errors = [line for line in output.splitlines() if line.startswith("E:")]
-        return None if status == 0 else "\n".join(errors) or output.strip()
+        scratch.rename(dest)
+        return None
+
+
+def replaceable(dest):
+    """dest, once it is sure that replacing it loses nothing but an earlier fetch."""
+    if dest.exists() and any(dest.iterdir()) and not (dest / RECORD).is_file():
+        raise SourceError(f"{dest} holds files that no fetch put there; it is left as it is")
+    dest.parent.mkdir(parents=True, exist_ok=True)
+    return dest
+
+
+def installed_source(binary):
+    """The source version that the installed binary package was built from."""
+    status, output = command("dpkg-query", "-W", "-f=${source:Version}\n", binary)
+    if status:
+        raise SourceError(f"{binary} is not installed: {output.strip()}")
+    # Every architecture's copy of a library has the same version, so the first will do.
+    return output.split()[0]
 
 
 def fetch(arguments):
+    dest = replaceable(arguments.dest)
     apt = PrivateApt(arguments.apt_dir, deb_src_stanzas(*system_source_locations()))
     versions = apt.versions(arguments.package)
     if not versions:
         raise SourceError(f"no {arguments.package} source package is listed by the machine's deb entries")
     fetched = newest_fetchable(arguments.package, versions,
-                               lambda version: apt.fetch(arguments.package, version, arguments.dest))
-    (arguments.dest / RECORD).write_text(json.dumps(asdict(fetched), indent=2) + "\n")
-    print(fetch_account(fetched, arguments.dest))
+                               lambda version: apt.fetch(arguments.package, version, dest))
+    (dest / RECORD).write_text(json.dumps(asdict(fetched), indent=2) + "\n")
+    print(fetch_account(fetched, dest))
 
 
 def report(arguments):
@@ -278,9 +306,7 @@ def report(arguments):
     if not record.is_file():
         raise SourceError(f"{record} is missing: no source was fetched into {arguments.dest}")
     fetched = Fetched(**json.loads(record.read_text()))
-    # Every architecture's copy of a library has the same version, so the first will do.
-    installed = checked("dpkg-query", "-W", "-f=${source:Version}\n", arguments.against).split()[0]
-    print(comparison(fetched, arguments.against, installed))
+    print(comparison(fetched, arguments.against, installed_source(arguments.against)))
 
 
 def main():

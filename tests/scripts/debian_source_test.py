@@ -11,7 +11,8 @@ from pathlib import Path
 import debian_source as tool
 
 DEBIAN = "Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm\nComponents: main\n"
-SECURITY = "Types: deb-src\nURIs: http://security.debian.org/debian-security\nSuites: bookworm-security\nComponents: main\n"
+SECURITY = ("Types: deb-src\nURIs: http://security.debian.org/debian-security\nSuites: bookworm-security\n"
+            "Components: main\n")
 KEY = "/usr/share/keyrings/debian-archive-keyring.gpg"
 INLINE_KEY = """\
 Signed-By:
@@ -64,9 +65,10 @@ CASES = {
             Trusted: yes
             """},
         [DEBIAN + f"Signed-By: {KEY}\nTrusted: yes\n"]),
-    "deb822 inline key over several lines, with its empty-line dots": (
+    "deb822 inline key over several lines, with its empty-line dots and a comment among them": (
         {"sources.list.d/debian.sources": "Types: deb\nURIs: http://deb.debian.org/debian\nSuites: bookworm\n"
-                                          f"Components: main\n{INLINE_KEY}\n"},
+                                          "Components: main\n"
+                                          + INLINE_KEY.replace("\n", "\n# the archive's signing key\n", 1) + "\n"},
         [DEBIAN + INLINE_KEY + "\n"]),
     "deb822 comments inside a stanza and between stanzas": (
         {"sources.list.d/debian.sources": """\
@@ -74,6 +76,8 @@ CASES = {
             Types: deb
             # http://snapshot.debian.org/archive/debian/20250520T000000Z
             URIs: http://deb.debian.org/debian
+            #URIs: http://snapshot.debian.org/archive/debian/20250520T000000Z
+            # Enabled: no
             Suites: bookworm
             Components: main
 
@@ -117,11 +121,14 @@ CASES = {
 FAILURES = {
     "no source files at all": ({}, "apt has no source files"),
     "only files that apt does not read": (
-        {"sources.list.d/debian.sources.disabled": "Types: deb\nURIs: http://deb.debian.org/debian\nSuites: bookworm\n"},
+        {"sources.list.d/debian.sources.disabled": "Types: deb\nURIs: http://deb.debian.org/debian\n"
+                                                   "Suites: bookworm\n"},
         "apt has no source files"),
     "no enabled deb entry": (
-        {"sources.list": "# deb http://deb.debian.org/debian bookworm main\ndeb-src http://deb.debian.org/debian bookworm main\n",
-         "sources.list.d/debian.sources": "Types: deb\nURIs: http://deb.debian.org/debian\nSuites: bookworm\nEnabled: no\n"},
+        {"sources.list": "# deb http://deb.debian.org/debian bookworm main\n"
+                         "deb-src http://deb.debian.org/debian bookworm main\n",
+         "sources.list.d/debian.sources": "Types: deb\nURIs: http://deb.debian.org/debian\nSuites: bookworm\n"
+                                          "Enabled: no\n"},
         "no enabled deb entry in"),
 }
 
@@ -210,7 +217,8 @@ class NewestFetchable(unittest.TestCase):
     def test_the_newest_listed_when_it_is_fetchable(self):
         apt = FakeApt(refused=set())
         fetched = tool.newest_fetchable("libpng1.6", LISTED, apt.fetch)
-        self.assertEqual((fetched.version, fetched.failures, apt.asked), ("1.6.39-2+deb12u10", {}, ["1.6.39-2+deb12u10"]))
+        self.assertEqual((fetched.version, fetched.failures), ("1.6.39-2+deb12u10", {}))
+        self.assertEqual(apt.asked, ["1.6.39-2+deb12u10"])
         self.assertTrue(tool.fetch_account(fetched, "src").endswith("into src, the newest listed"))
 
     def test_older_ones_in_turn_when_the_newest_are_not_fetchable(self):
