@@ -9,39 +9,13 @@
 
 namespace vellir {
 
-// The libpng functions the codec binds at start-up, in binding order. Each
-// pointer has libpng's own prototype.
+// The libpng functions the codec binds at start-up, in binding order, as
+// png_entry_list.h lists them. Each pointer has libpng's own prototype.
 struct PngEntryPoints {
     platform::LibraryHandle library = nullptr;
 
-    decltype(&::png_create_info_struct) png_create_info_struct = nullptr;
-    decltype(&::png_create_read_struct) png_create_read_struct = nullptr;
-    decltype(&::png_create_write_struct) png_create_write_struct = nullptr;
-    decltype(&::png_destroy_read_struct) png_destroy_read_struct = nullptr;
-    decltype(&::png_destroy_write_struct) png_destroy_write_struct = nullptr;
-    decltype(&::png_get_IHDR) png_get_IHDR = nullptr;
-    decltype(&::png_get_PLTE) png_get_PLTE = nullptr;
-    decltype(&::png_get_io_ptr) png_get_io_ptr = nullptr;
-    decltype(&::png_get_text) png_get_text = nullptr;
-    decltype(&::png_get_rowbytes) png_get_rowbytes = nullptr;
-    decltype(&::png_init_io) png_init_io = nullptr;
-    decltype(&::png_read_image) png_read_image = nullptr;
-    decltype(&::png_read_info) png_read_info = nullptr;
-    decltype(&::png_read_row) png_read_row = nullptr;
-    decltype(&::png_set_IHDR) png_set_IHDR = nullptr;
-    decltype(&::png_set_packing) png_set_packing = nullptr;
-    decltype(&::png_set_read_fn) png_set_read_fn = nullptr;
-    decltype(&::png_set_sig_bytes) png_set_sig_bytes = nullptr;
-    decltype(&::png_set_strip_16) png_set_strip_16 = nullptr;
-    decltype(&::png_set_text) png_set_text = nullptr;
-    decltype(&::png_set_write_fn) png_set_write_fn = nullptr;
-    decltype(&::png_sig_cmp) png_sig_cmp = nullptr;
-    decltype(&::png_write_end) png_write_end = nullptr;
-    decltype(&::png_write_image) png_write_image = nullptr;
-    decltype(&::png_write_info) png_write_info = nullptr;
-    decltype(&::png_malloc) png_malloc = nullptr;
-    decltype(&::png_set_rows) png_set_rows = nullptr;
-    decltype(&::png_write_png) png_write_png = nullptr;
+#define VELLIR_PNG_ENTRY(name) decltype(&::name) name = nullptr;
+#include "libpng/png_entry_list.h"
 };
 
 inline constexpr int pngEntryPointCount = 28;

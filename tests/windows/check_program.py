@@ -212,6 +212,7 @@ def main():
     parser = argparse.ArgumentParser()
     for option in ("wine", "zip", "program", "stub-library", "linux-program", "sample"):
         parser.add_argument(f"--{option}", type=lambda path: Path(path).absolute(), required=True)
+    parser.add_argument("--stub-lacks", required=True, help="the one bound name the stub library does not export")
     arguments = parser.parse_args()
     if not arguments.linux_program.is_file():
         print(f"no Linux program at {arguments.linux_program}: scripts/windows builds it")
@@ -226,9 +227,9 @@ def main():
         checks.check_success()
         checks.check_replaces_output()
         checks.check_library("no libpng.dll", None, b"Error: Unable to load libpng.dll\r\n")
-        # The stub exports every name of the table but the last.
-        checks.check_library("libpng.dll without png_write_png", arguments.stub_library,
-                             b"Error: couldn't find png_write_png in libpng.dll\r\n")
+        # The stub exports every name of the table but the last, so binding gets through all the others.
+        checks.check_library(f"libpng.dll without {arguments.stub_lacks}", arguments.stub_library,
+                             f"Error: couldn't find {arguments.stub_lacks} in libpng.dll\r\n".encode())
         for failure in FAILURES:
             checks.check_failure(failure)
     cases = 5 + len(FAILURES)

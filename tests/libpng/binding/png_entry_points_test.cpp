@@ -22,39 +22,12 @@ void* address(Function function)
     return reinterpret_cast<void*>(function);
 }
 
-// The table's members, listed here by hand so that a member bound to the
-// wrong name shows.
+// Every member with the name it is bound under, as the entry list gives them.
 std::array<Entry, pngEntryPointCount> entries(const PngEntryPoints& t)
 {
     return {{
-        {"png_create_info_struct", address(t.png_create_info_struct)},
-        {"png_create_read_struct", address(t.png_create_read_struct)},
-        {"png_create_write_struct", address(t.png_create_write_struct)},
-        {"png_destroy_read_struct", address(t.png_destroy_read_struct)},
-        {"png_destroy_write_struct", address(t.png_destroy_write_struct)},
-        {"png_get_IHDR", address(t.png_get_IHDR)},
-        {"png_get_PLTE", address(t.png_get_PLTE)},
-        {"png_get_io_ptr", address(t.png_get_io_ptr)},
-        {"png_get_text", address(t.png_get_text)},
-        {"png_get_rowbytes", address(t.png_get_rowbytes)},
-        {"png_init_io", address(t.png_init_io)},
-        {"png_read_image", address(t.png_read_image)},
-        {"png_read_info", address(t.png_read_info)},
-        {"png_read_row", address(t.png_read_row)},
-        {"png_set_IHDR", address(t.png_set_IHDR)},
-        {"png_set_packing", address(t.png_set_packing)},
-        {"png_set_read_fn", address(t.png_set_read_fn)},
-        {"png_set_sig_bytes", address(t.png_set_sig_bytes)},
-        {"png_set_strip_16", address(t.png_set_strip_16)},
-        {"png_set_text", address(t.png_set_text)},
-        {"png_set_write_fn", address(t.png_set_write_fn)},
-        {"png_sig_cmp", address(t.png_sig_cmp)},
-        {"png_write_end", address(t.png_write_end)},
-        {"png_write_image", address(t.png_write_image)},
-        {"png_write_info", address(t.png_write_info)},
-        {"png_malloc", address(t.png_malloc)},
-        {"png_set_rows", address(t.png_set_rows)},
-        {"png_write_png", address(t.png_write_png)},
+#define VELLIR_PNG_ENTRY(name) {#name, address(t.name)},
+#include "libpng/png_entry_list.h"
     }};
 }
 
