@@ -36,11 +36,14 @@ public:
 
     // Runs `step` under the recovery point and raises again whatever error
     // left libpng. The step makes libpng calls and holds no object that needs
-    // destroying while one of them runs.
+    // destroying while one of them runs: capture by reference.
     template <typename Step>
     void run(Step&& step)
     {
         using Callable = std::remove_reference_t<Step>;
+        static_assert(std::is_trivially_destructible_v<Callable>,
+                      "a libpng step must capture nothing that needs destroying: libpng leaves it by longjmp, "
+                      "which skips destructors");
         if (!runUnderRecovery(
                 *this, [](void* context) { (*static_cast<Callable*>(context))(); }, &step)) {
             std::rethrow_exception(std::exchange(pending_, nullptr));
