@@ -92,11 +92,7 @@ using ByteBuffer = std::unique_ptr<png_byte[], FreeBytes>;
 // touched here, so a file that ends early costs only the rows it delivered.
 ByteBuffer allocateBytes(std::size_t size)
 {
-    ByteBuffer bytes(static_cast<png_byte*>(std::calloc(size, 1)));
-    if (!bytes) {
-        throw OutOfMemory();
-    }
-    return bytes;
+    return checkAllocated(ByteBuffer(static_cast<png_byte*>(std::calloc(size, 1))));
 }
 
 // The program uses no ancillary chunk. Skipped, each is read through in small
@@ -115,8 +111,8 @@ void readRow(PngCall& call, const PngReadStructs& structs, png_byte* row)
 }
 
 // The rows go straight into one buffer of height × row size, then become pixels.
-void readProgressive(PngCall& call, const PngReadStructs& structs, const PngHeader& header, RowConverter convert,
-                     std::span<const Pixel> palette, Pixel* pixels)
+void readNonInterlaced(PngCall& call, const PngReadStructs& structs, const PngHeader& header, RowConverter convert,
+                       std::span<const Pixel> palette, Pixel* pixels)
 {
     const auto raw = allocateBytes(header.rowBytes * header.height);
     for (png_uint_32 y = 0; y < header.height; ++y) {
@@ -239,7 +235,7 @@ std::unique_ptr<Canvas> loadPNG(Stream& stream, ImageSizeCheck checkSize)
         = header.colourType == PNG_COLOR_TYPE_PALETTE ? readPalette(call, structs) : std::vector<Pixel>();
 
     if (header.interlaceMethod == PNG_INTERLACE_NONE) {
-        readProgressive(call, structs, header, convert, palette, pixels.get());
+        readNonInterlaced(call, structs, header, convert, palette, pixels.get());
     } else {
         readInterlaced(call, structs, header, convert, palette, pixels.get());
     }

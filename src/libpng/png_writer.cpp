@@ -32,17 +32,14 @@ struct PngWriteStructs {
     }
 };
 
-// A copy of the canvas rows for libpng, which never sees the canvas's own
-// memory. It is owned here, so it is released on every way out of the save.
+// png_set_rows takes writable rows, so libpng gets a copy and never the const canvas's memory.
+// Owned here, the copy is released on every way out of the save.
 class RowCopy {
 public:
     explicit RowCopy(const Canvas& canvas)
         : rowBytes_(std::size_t {canvas.width()} * sizeof(Pixel)),
-          bytes_(new (std::nothrow) png_byte[rowBytes_ * canvas.height()])
+          bytes_(checkAllocated(std::unique_ptr<png_byte[]>(new (std::nothrow) png_byte[rowBytes_ * canvas.height()])))
     {
-        if (!bytes_) {
-            throw OutOfMemory();
-        }
         rows_.resize(canvas.height());
         for (std::uint32_t y = 0; y < canvas.height(); ++y) {
             rows_[y] = bytes_.get() + rowBytes_ * y;

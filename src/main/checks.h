@@ -30,4 +30,15 @@ inline void checkIndex(std::size_t index, std::size_t length, const char* file =
     }
 }
 
+// Allocation check: raises OutOfMemory when the allocation that made `block`
+// gave nothing, and otherwise hands the block on.
+template <typename Owner>
+Owner checkAllocated(Owner block)
+{
+    if (!block) {
+        throw OutOfMemory();
+    }
+    return block;
+}
+
 }  // namespace vellir

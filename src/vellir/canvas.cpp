@@ -35,11 +35,7 @@ void checkCanvasSize(std::uint64_t width, std::uint64_t height)
 
 PixelBuffer allocatePixels(std::size_t count)
 {
-    PixelBuffer pixels(new (std::nothrow) Pixel[count]);
-    if (!pixels) {
-        throw OutOfMemory();
-    }
-    return pixels;
+    return checkAllocated(PixelBuffer(new (std::nothrow) Pixel[count]));
 }
 
 Canvas::Canvas(std::uint32_t width, std::uint32_t height) : pixelCount_(0), width_(width), height_(height)
