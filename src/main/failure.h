@@ -37,13 +37,13 @@ public:
 };
 
 // A failed index-range check; the message names the file and line of the check.
-class ArrayBoundsError : public Error {
+class ArrayBoundsError final : public Error {
 public:
     ArrayBoundsError(std::string_view file, std::uint32_t line);
 };
 
 // A failed contract check: a programming error, deliberately not an Exception.
-class AssertError : public Failure {
+class AssertError final : public Failure {
 public:
     AssertError(const char* file, std::uint32_t line) : file_(file), line_(line) { }
     void print() const override;
@@ -54,7 +54,7 @@ private:
 };
 
 // An allocation failed. It carries nothing, so reporting it allocates nothing.
-class OutOfMemory : public Failure {
+class OutOfMemory final : public Failure {
 public:
     void print() const override;
 };

@@ -16,7 +16,7 @@ enum AccessMode : std::uint32_t {
 
 // A Stream over one operating-system file handle, or over none. Names are
 // byte strings, handed to the system as they are. Destroying a File closes it.
-class File : public Stream {
+class File final : public Stream {
 public:
     File() = default;
     // File() then open(name, mode); OpenError passes out.

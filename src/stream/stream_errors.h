@@ -13,13 +13,13 @@ public:
 };
 
 // readFully got fewer bytes than it asked for.
-class ReadError : public StreamError {
+class ReadError final : public StreamError {
 public:
     ReadError() : StreamError("not enough data in stream") { }
 };
 
 // writeFully wrote fewer bytes than it was given.
-class WriteError : public StreamError {
+class WriteError final : public StreamError {
 public:
     WriteError() : StreamError("unable to write to stream") { }
 };
@@ -30,12 +30,12 @@ public:
 };
 
 // One message for every reason the system may have: missing, denied, locked, a directory.
-class OpenError : public StreamFileError {
+class OpenError final : public StreamFileError {
 public:
     explicit OpenError(std::string_view name) : StreamFileError("file '" + std::string(name) + "' not found") { }
 };
 
-class CreateError : public StreamFileError {
+class CreateError final : public StreamFileError {
 public:
     explicit CreateError(std::string_view name) : StreamFileError("unable to create file '" + std::string(name) + "'")
     {
