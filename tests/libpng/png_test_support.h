@@ -1,34 +1,25 @@
 #pragma once
 
-// Shared pieces of the codec tests: a way to name the error a call raised,
+// Shared pieces of the codec tests: binding libpng once per test process,
 // and pixel helpers.
 
-#include <array>
 #include <cstdint>
-#include <functional>
-#include <limits>
 #include <random>
-#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/failure_of.h"
 #include "support/memory_stream.h"
+#include "support/pixels.h"
 #include "support/png_fixture.h"
 #include "vellir/canvas.h"
 
 namespace vellir::testing {
 
-// "Kind: message" for the error that `call` raised, most specific kind first,
-// or "no error".
-std::string failureOf(const std::function<void()>& call);
-
-using Rgba = std::array<std::uint8_t, 4>;
-
-// A pixel's four bytes in memory order: red, green, blue, alpha.
+// A pixel's four bytes in memory order.
 Rgba bytesOf(Pixel pixel);
 Pixel pixelOf(Rgba bytes);
-std::string describe(Rgba pixel);
 
 // Compares every pixel of `canvas` with the oracle's decode; the failure
 // message names the first few differing positions with both values.

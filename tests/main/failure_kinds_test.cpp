@@ -7,29 +7,26 @@
 
 #include "main/checks.h"
 #include "main/failure.h"
+#include "support/failure_of.h"
 
 namespace {
 
-std::string printed(const vellir::Failure& failure)
-{
-    ::testing::internal::CaptureStdout();
-    failure.print();
-    return ::testing::internal::GetCapturedStdout();
-}
+using vellir::testing::failureOf;
+using vellir::testing::printedReport;
 
 TEST(FailureKinds, ArrayBoundsErrorMessageNamesFileAndLine)
 {
     const vellir::ArrayBoundsError error("src/some/file.cpp", 42);
     EXPECT_EQ(error.message(), "ArrayBoundsError src/some/file.cpp(42)");
-    EXPECT_EQ(printed(error), "ArrayBoundsError src/some/file.cpp(42)\n");
+    EXPECT_EQ(printedReport(error), "ArrayBoundsError src/some/file.cpp(42)\n");
 }
 
 TEST(FailureKinds, LineNumbersAreUnsignedDecimal)
 {
     constexpr std::uint32_t largest = std::numeric_limits<std::uint32_t>::max();
     EXPECT_EQ(vellir::ArrayBoundsError("a.cpp", largest).message(), "ArrayBoundsError a.cpp(4294967295)");
-    EXPECT_EQ(printed(vellir::AssertError("a.cpp", largest)), "AssertError Failure a.cpp(4294967295)\n");
-    EXPECT_EQ(printed(vellir::AssertError("a.cpp", 0)), "AssertError Failure a.cpp(0)\n");
+    EXPECT_EQ(printedReport(vellir::AssertError("a.cpp", largest)), "AssertError Failure a.cpp(4294967295)\n");
+    EXPECT_EQ(printedReport(vellir::AssertError("a.cpp", 0)), "AssertError Failure a.cpp(0)\n");
 }
 
 // The handler reaches everything through the common root, but only some kinds
@@ -74,15 +71,11 @@ INSTANTIATE_TEST_SUITE_P(Bounds, CheckIndex,
 
 TEST(Check, NamesTheCallersLine)
 {
-    // The check is two lines below the captured line number.
+    // The check is on the line after the captured line number.
     const std::uint32_t here = __LINE__;
-    try {
-        vellir::check(false);
-        FAIL() << "no AssertError was raised";
-    } catch (const vellir::AssertError& error) {
-        EXPECT_EQ(printed(error),
-                  "AssertError Failure tests/main/failure_kinds_test.cpp(" + std::to_string(here + 2) + ")\n");
-    }
+    const std::string raised = failureOf([] { vellir::check(false); });
+    EXPECT_EQ(raised,
+              "AssertError: AssertError Failure tests/main/failure_kinds_test.cpp(" + std::to_string(here + 1) + ")");
     EXPECT_NO_THROW(vellir::check(true));
 }
 

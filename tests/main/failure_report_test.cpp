@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <cstdint>
 #include <regex>
 #include <string>
 
 #include "probe.h"
+#include "support/source_line.h"
 
 namespace {
 
 using vellir::testing::runProbe;
+using vellir::testing::sourceLine;
 
 struct ReportCase {
     const char* name;
@@ -47,15 +49,6 @@ TEST(FailureReportBytes, ZeroByteInsideMessage)
     expectReport(runProbe({"zero-byte"}), std::string("Error: before\0after\n", 20));
 }
 
-// Line `number` of the probe's source, to confirm that a reported line holds the check.
-std::string probeSourceLine(unsigned long number)
-{
-    std::ifstream file(VELLIR_SOURCE_DIR "/tests/main/failure_probe.cpp");
-    std::string line;
-    for (unsigned long i = 0; i < number && std::getline(file, line); ++i) { }
-    return file ? line : std::string();
-}
-
 struct CheckCase {
     const char* name;
     const char* probeCase;
@@ -81,7 +74,8 @@ TEST_P(CheckReport, NamesTheFileAndLineOfTheCheck)
         result.out, match,
         std::regex(std::string("Error: ") + c.reportPrefix + R"(tests/main/failure_probe\.cpp\(([1-9][0-9]*)\)\n)")))
         << "output: " << result.out;
-    EXPECT_NE(probeSourceLine(std::stoul(match[1].str())).find(c.checkCall), std::string::npos);
+    const auto line = static_cast<std::uint32_t>(std::stoul(match[1].str()));
+    EXPECT_NE(sourceLine("tests/main/failure_probe.cpp", line).find(c.checkCall), std::string::npos);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 1);
 }

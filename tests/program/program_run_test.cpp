@@ -13,6 +13,7 @@
 #include <regex>
 #include <string>
 
+#include "support/pixels.h"
 #include "support/png_fixture.h"
 #include "support/process.h"
 #include "support/report.h"
@@ -23,7 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Rgba = std::array<std::uint8_t, 4>;
 constexpr Rgba white = {255, 255, 255, 255};
 constexpr std::uint32_t placement = 50;
 
@@ -79,25 +79,13 @@ PngImage inputImage(std::uint32_t width, std::uint32_t height, int colourType, i
         return ::testing::AssertionFailure() << "blah.png has colour type " << output.colourType << ", bit depth "
                                              << output.bitDepth << (output.interlaced ? ", interlaced" : "");
     }
-    int differences = 0;
-    ::testing::AssertionResult result = ::testing::AssertionFailure();
-    for (std::uint32_t y = 0; y < output.height; ++y) {
-        for (std::uint32_t x = 0; x < output.width; ++x) {
-            const bool copied = x >= placement && y >= placement && x - placement < input.width &&
-                                y - placement < input.height;
-            const Rgba wanted = copied ? input.pixel(x - placement, y - placement) : white;
-            const Rgba produced = output.pixel(x, y);
-            if (produced != wanted && ++differences <= 5) {
-                result << "\n  at (" << x << ", " << y << "): produced " << int{produced[0]} << "," << int{produced[1]}
-                       << "," << int{produced[2]} << "," << int{produced[3]} << " wanted " << int{wanted[0]} << ","
-                       << int{wanted[1]} << "," << int{wanted[2]} << "," << int{wanted[3]};
-            }
-        }
-    }
-    if (differences == 0) {
-        return ::testing::AssertionSuccess();
-    }
-    return result << "\n  " << differences << " pixel(s) differ";
+    return comparePixels(
+        output.width, output.height, [&](std::uint32_t x, std::uint32_t y) { return output.pixel(x, y); },
+        [&](std::uint32_t x, std::uint32_t y) {
+            const bool copied
+                = x >= placement && y >= placement && x - placement < input.width && y - placement < input.height;
+            return copied ? input.pixel(x - placement, y - placement) : white;
+        });
 }
 
 // Columns of row 50 (or of the middle row, when 50 lies outside) that are not white.

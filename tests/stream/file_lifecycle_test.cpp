@@ -13,6 +13,7 @@
 #include "file_fixture.h"
 #include "stream/file.h"
 #include "stream/stream_errors.h"
+#include "support/failure_of.h"
 #include "support/scratch_dir.h"
 
 namespace vellir::testing {
@@ -85,8 +86,8 @@ TEST_F(FileLifecycle, WithoutAFileNothingIsClosedOrTransferred)
         file.close();
         std::array<std::byte, 3> buffer {};
         EXPECT_EQ(file.read(buffer), 0U);
-        expectRaises<ReadError>([&] { file.readFully(buffer.data(), 3); }, "not enough data in stream");
-        expectRaises<WriteError>([&] { file.writeFully("abc", 3); }, "unable to write to stream");
+        EXPECT_EQ(failureOf([&] { file.readFully(buffer.data(), 3); }), "ReadError: not enough data in stream");
+        EXPECT_EQ(failureOf([&] { file.writeFully("abc", 3); }), "WriteError: unable to write to stream");
     }
     EXPECT_EQ(openDescriptors(), before);
 }

@@ -12,6 +12,8 @@
 #include "file_fixture.h"
 #include "stream/file.h"
 #include "stream/stream_errors.h"
+#include "support/by_label.h"
+#include "support/failure_of.h"
 #include "support/scratch_dir.h"
 
 namespace vellir::testing {
@@ -61,9 +63,9 @@ TEST_P(OpenFailure, RaisesOpenErrorNamingTheFile)
     if (std::string_view(c.name) == "locked.bin" && !permissionsBind()) {
         GTEST_SKIP() << "this user reads files whatever their permission bits";
     }
-    expectRaises<OpenError>([&] { File file(c.name, readAccess); }, c.message);
+    EXPECT_EQ(failureOf([&] { File file(c.name, readAccess); }), std::string("OpenError: ") + c.message);
     File file;
-    expectRaises<OpenError>([&] { file.open(c.name, readAccess | writeAccess); }, c.message);
+    EXPECT_EQ(failureOf([&] { file.open(c.name, readAccess | writeAccess); }), std::string("OpenError: ") + c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, OpenFailure,
@@ -87,8 +89,9 @@ TEST_P(CreateFailure, RaisesCreateErrorNamingTheFile)
         GTEST_SKIP() << "this user writes files whatever their permission bits";
     }
     File file;
-    expectRaises<CreateError>([&] { file.create(c.name); }, c.message);
-    expectRaises<CreateError>([&] { file.create(c.name, readAccess | writeAccess); }, c.message);
+    EXPECT_EQ(failureOf([&] { file.create(c.name); }), std::string("CreateError: ") + c.message);
+    EXPECT_EQ(failureOf([&] { file.create(c.name, readAccess | writeAccess); }),
+              std::string("CreateError: ") + c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, CreateFailure,
@@ -105,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Names, CreateFailure,
 // Opening is never creating, whatever the access mode.
 TEST_F(NamedFileTest, OpeningForWritingDoesNotCreate)
 {
-    expectRaises<OpenError>([] { File file("new.bin", writeAccess); }, "file 'new.bin' not found");
+    EXPECT_EQ(failureOf([] { File file("new.bin", writeAccess); }), "OpenError: file 'new.bin' not found");
     EXPECT_FALSE(fs::exists("new.bin"));
 }
 
@@ -132,7 +135,7 @@ TEST_P(NameView, OpensExactlyTheViewedName)
     const std::string buffer = c.buffer;
     const std::string_view name = std::string_view(buffer).substr(c.offset, c.length);
     if (c.failure != nullptr) {
-        expectRaises<OpenError>([&] { File file(name, readAccess); }, c.failure);
+        EXPECT_EQ(failureOf([&] { File file(name, readAccess); }), std::string("OpenError: ") + c.failure);
         return;
     }
     File file(name, readAccess);

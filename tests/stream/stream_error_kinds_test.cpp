@@ -10,6 +10,7 @@
 #include "file_fixture.h"
 #include "stream/file.h"
 #include "stream/stream_errors.h"
+#include "support/failure_of.h"
 #include "support/scratch_dir.h"
 
 namespace vellir::testing {
@@ -57,22 +58,19 @@ TEST(StreamErrorKinds, EachIsAStreamErrorAndAnException)
         if (const auto at = message.find('%'); at != std::string::npos) {
             message.replace(at, 1, dir.path().string());
         }
-        bool caught = false;
-        try {
-            c.provoke(dir);
-        } catch (const Exception& exception) {
-            caught = true;
-            EXPECT_EQ(exception.message(), message);
-            EXPECT_TRUE(c.isOwnKind(exception));
-            EXPECT_TRUE(is<Error>(exception));
-            EXPECT_TRUE(is<StreamError>(exception));
-            EXPECT_EQ(is<StreamFileError>(exception), c.isFileError);
-            // No kind is mistaken for a sibling.
-            EXPECT_EQ(is<ReadError>(exception) + is<WriteError>(exception) + is<OpenError>(exception)
-                          + is<CreateError>(exception),
-                      1);
-        }
-        EXPECT_TRUE(caught);
+        const std::string raised = failureOf([&] { c.provoke(dir); },
+                                             [&](const Failure& failure) {
+                                                 EXPECT_TRUE(c.isOwnKind(failure));
+                                                 EXPECT_TRUE(is<Exception>(failure));
+                                                 EXPECT_TRUE(is<Error>(failure));
+                                                 EXPECT_TRUE(is<StreamError>(failure));
+                                                 EXPECT_EQ(is<StreamFileError>(failure), c.isFileError);
+                                                 // No kind is mistaken for a sibling.
+                                                 EXPECT_EQ(is<ReadError>(failure) + is<WriteError>(failure)
+                                                               + is<OpenError>(failure) + is<CreateError>(failure),
+                                                           1);
+                                             });
+        EXPECT_EQ(raised, std::string(c.label) + ": " + message);
     }
 }
 

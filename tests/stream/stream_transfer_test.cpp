@@ -16,6 +16,8 @@
 #include "file_fixture.h"
 #include "stream/file.h"
 #include "stream/stream_errors.h"
+#include "support/by_label.h"
+#include "support/failure_of.h"
 #include "support/scratch_dir.h"
 
 namespace vellir::testing {
@@ -115,7 +117,7 @@ TEST_P(ReadFullyTest, RaisesOnAnyShortfallAndKeepsWhatCame)
     const TransferCase& c = GetParam();
     const auto request = static_cast<std::uint32_t>(c.request);
     if (c.request > remaining()) {
-        expectRaises<ReadError>([&] { file_.readFully(buffer_.data(), request); }, "not enough data in stream");
+        EXPECT_EQ(failureOf([&] { file_.readFully(buffer_.data(), request); }), "ReadError: not enough data in stream");
         expectDelivered(remaining());
     } else {
         ASSERT_NO_THROW(file_.readFully(buffer_.data(), request));
@@ -191,9 +193,9 @@ TEST(WriteFully, FullDeviceRaisesWriteError)
     const Bytes data = patternBytes(16);
     File created;
     created.create("/dev/full");
-    expectRaises<WriteError>([&] { created.writeFully(data.data(), 16); }, "unable to write to stream");
+    EXPECT_EQ(failureOf([&] { created.writeFully(data.data(), 16); }), "WriteError: unable to write to stream");
     File opened("/dev/full", writeAccess);
-    expectRaises<WriteError>([&] { opened.writeFully(data.data(), 1); }, "unable to write to stream");
+    EXPECT_EQ(failureOf([&] { opened.writeFully(data.data(), 1); }), "WriteError: unable to write to stream");
     EXPECT_NO_THROW(opened.writeFully(data.data(), 0));
 }
 
@@ -218,14 +220,14 @@ TEST_P(AccessModeTest, AllowsOnlyTheTransfersAsked)
     if (c.writes) {
         ASSERT_NO_THROW(file.writeFully(head.data(), 2));
     } else {
-        expectRaises<WriteError>([&] { file.writeFully(head.data(), 2); }, "unable to write to stream");
+        EXPECT_EQ(failureOf([&] { file.writeFully(head.data(), 2); }), "WriteError: unable to write to stream");
     }
     std::array<std::uint8_t, 2> next {};
     if (c.reads) {
         ASSERT_NO_THROW(file.readFully(next.data(), 2));
         EXPECT_EQ(next, (c.writes ? std::array<std::uint8_t, 2> {'c', 'd'} : std::array<std::uint8_t, 2> {'a', 'b'}));
     } else {
-        expectRaises<ReadError>([&] { file.readFully(next.data(), 2); }, "not enough data in stream");
+        EXPECT_EQ(failureOf([&] { file.readFully(next.data(), 2); }), "ReadError: not enough data in stream");
     }
     file.close();
     EXPECT_EQ(readBytes(dir / "data.bin"),
@@ -259,7 +261,7 @@ TEST(Transfer, OneRequestPerTransfer)
 
     ASSERT_EQ(::write(writer, "xyz", 3), 3);
     std::array<std::uint8_t, 8> exact {};
-    expectRaises<ReadError>([&] { file.readFully(exact.data(), 8); }, "not enough data in stream");
+    EXPECT_EQ(failureOf([&] { file.readFully(exact.data(), 8); }), "ReadError: not enough data in stream");
     EXPECT_EQ((Bytes(exact.begin(), exact.begin() + 3)), (Bytes {'x', 'y', 'z'}));
 
     ::alarm(0);

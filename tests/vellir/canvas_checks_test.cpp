@@ -3,17 +3,19 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <regex>
 #include <string>
 
-#include "assert_report.h"
 #include "main/failure.h"
+#include "support/failure_of.h"
+#include "support/source_line.h"
 #include "vellir/canvas.h"
 
 namespace {
 
 using vellir::Canvas;
 using vellir::PixelBuffer;
+using vellir::testing::failureOf;
+using vellir::testing::findSourceLine;
 
 constexpr std::int32_t int32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t int32Max = std::numeric_limits<std::int32_t>::max();
@@ -24,22 +26,18 @@ PixelBuffer onePixel()
     return PixelBuffer(new vellir::Pixel[1] {0x12345678});
 }
 
-// The report names the canvas source relative to the repository root and a line
-// of it that holds a contract check; the line is looked up rather than written
-// down, so that editing the file does not break the test.
-void expectCanvasContractReport(const std::string& report)
-{
-    std::smatch match;
-    ASSERT_TRUE(
-        std::regex_match(report, match, std::regex("AssertError Failure src/vellir/canvas\\.cpp\\(([1-9][0-9]*)\\)\n")))
-        << "report: " << report;
-    const std::string checkedLine = vellir::testing::sourceLine("src/vellir/canvas.cpp", std::stoul(match[1].str()));
-    EXPECT_NE(checkedLine.find("check("), std::string::npos) << "reported line: " << checkedLine;
-}
+// Where each contract check sits: the first check( in the function that the
+// anchor line begins, found in the source rather than written down, so that
+// editing the file does not break the test.
+constexpr const char* canvasSource = "src/vellir/canvas.cpp";
+constexpr const char* newCanvas = "Canvas::Canvas(std::uint32_t width, std::uint32_t height)";
+constexpr const char* adoptingCanvas = "Canvas::Canvas(PixelBuffer buffer,";
+constexpr const char* indexCheck = "Canvas::checkedIndex(";
 
 struct ContractCase {
     const char* name;
     std::function<void()> operation;
+    const char* checkedIn;  // the anchor of the function whose check must fail
 };
 
 void PrintTo(const ContractCase& c, std::ostream* os)
@@ -49,51 +47,60 @@ void PrintTo(const ContractCase& c, std::ostream* os)
 
 class CanvasContract : public ::testing::TestWithParam<ContractCase> { };
 
+// The report names the canvas source relative to the repository root and the
+// line of the check that failed.
 TEST_P(CanvasContract, FailsWithAssertErrorNamingTheCanvasSource)
 {
-    expectCanvasContractReport(vellir::testing::assertReport(GetParam().operation));
+    const std::uint32_t line = findSourceLine(canvasSource, GetParam().checkedIn, "check(");
+    ASSERT_NE(line, 0U) << "no check( in " << canvasSource << " from " << GetParam().checkedIn << " on";
+    EXPECT_EQ(failureOf(GetParam().operation),
+              "AssertError: AssertError Failure " + std::string(canvasSource) + "(" + std::to_string(line) + ")");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Constructors, CanvasContract,
-    ::testing::Values(ContractCase {"new_0x7", [] { Canvas(0, 7); }}, ContractCase {"new_7x0", [] { Canvas(7, 0); }},
-                      ContractCase {"new_0x0", [] { Canvas(0, 0); }},
+    ::testing::Values(ContractCase {"new_0x7", [] { Canvas(0, 7); }, newCanvas},
+                      ContractCase {"new_7x0", [] { Canvas(7, 0); }, newCanvas},
+                      ContractCase {"new_0x0", [] { Canvas(0, 0); }, newCanvas},
                       // The zero check comes before the size limit, so a huge other side is still a contract failure.
-                      ContractCase {"new_0xMax", [] { Canvas(0, uint32Max); }},
-                      ContractCase {"adopt_null", [] { Canvas(PixelBuffer(), 2, 2); }},
-                      ContractCase {"adopt_0x1", [] { Canvas(onePixel(), 0, 1); }},
-                      ContractCase {"adopt_1x0", [] { Canvas(onePixel(), 1, 0); }},
-                      ContractCase {"adopt_null_0x0", [] { Canvas(PixelBuffer(), 0, 0); }}),
+                      ContractCase {"new_0xMax", [] { Canvas(0, uint32Max); }, newCanvas},
+                      ContractCase {"adopt_null", [] { Canvas(PixelBuffer(), 2, 2); }, adoptingCanvas},
+                      ContractCase {"adopt_0x1", [] { Canvas(onePixel(), 0, 1); }, adoptingCanvas},
+                      ContractCase {"adopt_1x0", [] { Canvas(onePixel(), 1, 0); }, adoptingCanvas},
+                      ContractCase {"adopt_null_0x0", [] { Canvas(PixelBuffer(), 0, 0); }, adoptingCanvas}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // pixelPtr on a 4 × 3 canvas: coordinates compare unsigned, so negatives fail too.
-INSTANTIATE_TEST_SUITE_P(PixelPtr, CanvasContract,
-                         ::testing::Values(ContractCase {"width_0", [] { Canvas(4, 3).pixelPtr(4, 0); }},
-                                           ContractCase {"0_height", [] { Canvas(4, 3).pixelPtr(0, 3); }},
-                                           ContractCase {"minus1_0", [] { Canvas(4, 3).pixelPtr(-1, 0); }},
-                                           ContractCase {"0_minus1", [] { Canvas(4, 3).pixelPtr(0, -1); }},
-                                           ContractCase {"min_min", [] { Canvas(4, 3).pixelPtr(int32Min, int32Min); }},
-                                           ContractCase {"max_0", [] { Canvas(4, 3).pixelPtr(int32Max, 0); }},
-                                           ContractCase {"const_width_0",
-                                                         [] {
-                                                             const Canvas canvas(4, 3);
-                                                             canvas.pixelPtr(4, 0);
-                                                         }},
-                                           ContractCase {"const_minus1_0",
-                                                         [] {
-                                                             const Canvas canvas(4, 3);
-                                                             canvas.pixelPtr(-1, 0);
-                                                         }}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    PixelPtr, CanvasContract,
+    ::testing::Values(ContractCase {"width_0", [] { Canvas(4, 3).pixelPtr(4, 0); }, indexCheck},
+                      ContractCase {"0_height", [] { Canvas(4, 3).pixelPtr(0, 3); }, indexCheck},
+                      ContractCase {"minus1_0", [] { Canvas(4, 3).pixelPtr(-1, 0); }, indexCheck},
+                      ContractCase {"0_minus1", [] { Canvas(4, 3).pixelPtr(0, -1); }, indexCheck},
+                      ContractCase {"min_min", [] { Canvas(4, 3).pixelPtr(int32Min, int32Min); }, indexCheck},
+                      ContractCase {"max_0", [] { Canvas(4, 3).pixelPtr(int32Max, 0); }, indexCheck},
+                      ContractCase {"const_width_0",
+                                    [] {
+                                        const Canvas canvas(4, 3);
+                                        canvas.pixelPtr(4, 0);
+                                    },
+                                    indexCheck},
+                      ContractCase {"const_minus1_0",
+                                    [] {
+                                        const Canvas canvas(4, 3);
+                                        canvas.pixelPtr(-1, 0);
+                                    },
+                                    indexCheck}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(CanvasContract, BothConstructorsReportTheirOwnCheck)
 {
     // One check per constructor: every way of breaking one constructor names the
     // same line, and the two constructors name different lines.
-    const std::string newZeroWidth = vellir::testing::assertReport([] { Canvas(0, 1); });
-    const std::string newZeroHeight = vellir::testing::assertReport([] { Canvas(1, 0); });
-    const std::string adoptNull = vellir::testing::assertReport([] { Canvas(PixelBuffer(), 1, 1); });
-    const std::string adoptZero = vellir::testing::assertReport([] { Canvas(onePixel(), 0, 1); });
+    const std::string newZeroWidth = failureOf([] { Canvas(0, 1); });
+    const std::string newZeroHeight = failureOf([] { Canvas(1, 0); });
+    const std::string adoptNull = failureOf([] { Canvas(PixelBuffer(), 1, 1); });
+    const std::string adoptZero = failureOf([] { Canvas(onePixel(), 0, 1); });
     EXPECT_EQ(newZeroWidth, newZeroHeight);
     EXPECT_EQ(adoptNull, adoptZero);
     EXPECT_NE(newZeroWidth, adoptNull);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/by_label.h"
 #include "support/png_fixture.h"
 #include "support/process.h"
 #include "support/report.h"
@@ -52,14 +53,6 @@ std::ostream& operator<<(std::ostream& out, const BindingCase& c)
 {
     return out << c.label;
 }
-
-struct ByLabel {
-    template <typename Info>
-    std::string operator()(const Info& info) const
-    {
-        return info.param.label;
-    }
-};
 
 class BindingFailure : public ::testing::TestWithParam<BindingCase> { };
 

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace vellir::testing {
+
+// A pixel's four bytes in memory order: red, green, blue, alpha.
+using Rgba = std::array<std::uint8_t, 4>;
+
+std::string describe(Rgba pixel);
+
+using PixelAt = std::function<Rgba(std::uint32_t x, std::uint32_t y)>;
+
+// Compares `produced` with `wanted` at every position of a width × height
+// image; the failure names the first few differing positions with both
+// values, and how many differ.
+::testing::AssertionResult comparePixels(std::uint32_t width, std::uint32_t height, const PixelAt& produced,
+                                         const PixelAt& wanted);
+
+}  // namespace vellir::testing
