@@ -66,7 +66,7 @@ TEST(FileDescriptor, ClosesOnExec)
 {
     const ScratchDir dir;
     const std::string path = (dir / "data.bin").string();
-    writeBytes(path, {'x'});
+    writeFileBytes(path, Bytes {'x'});
     struct Way {
         const char* label;
         void (*attach)(File&, const std::string&);

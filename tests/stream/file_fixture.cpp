@@ -1,9 +1,5 @@
 #include "file_fixture.h"
 
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
-
 namespace vellir::testing {
 
 namespace fs = std::filesystem;
@@ -15,24 +11,6 @@ Bytes patternBytes(std::size_t count, std::uint8_t seed)
         bytes[i] = static_cast<std::uint8_t>(seed + i * 7);
     }
     return bytes;
-}
-
-void writeBytes(const fs::path& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        throw std::runtime_error("cannot write " + path.string());
-    }
-}
-
-Bytes readBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("cannot read " + path.string());
-    }
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::set<int> openDescriptors()

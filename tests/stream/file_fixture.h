@@ -1,7 +1,7 @@
 #pragma once
 
-// Helpers for the file-stream tests: files with chosen bytes, read back
-// without the code under test, and the descriptors the process holds.
+// Helpers for the file-stream tests: chosen bytes, and the descriptors the
+// process holds.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,9 +16,6 @@ namespace vellir::testing {
 // `count` bytes that differ from their neighbours, so a shifted or partial
 // copy cannot match by accident.
 Bytes patternBytes(std::size_t count, std::uint8_t seed = 1);
-
-void writeBytes(const std::filesystem::path& path, const Bytes& bytes);
-Bytes readBytes(const std::filesystem::path& path);
 
 // The descriptors open in this process (the listing's own one included, so
 // that two listings compare equal when nothing else changed).

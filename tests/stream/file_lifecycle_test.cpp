@@ -28,8 +28,8 @@ class FileLifecycle : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        writeBytes(first_, {'1', '1', '1'});
-        writeBytes(second_, {'2', '2', '2'});
+        writeFileBytes(first_, Bytes {'1', '1', '1'});
+        writeFileBytes(second_, Bytes {'2', '2', '2'});
     }
 
     static std::uint8_t firstByte(File& file)
@@ -74,7 +74,7 @@ TEST_F(FileLifecycle, ClosingTwiceClosesOnce)
     }
     EXPECT_TRUE(isOpen(*released));  // the destructor closed nothing either
     ::close(*released);
-    EXPECT_EQ(readBytes(second_), (Bytes {'2', '2', '2'}));
+    EXPECT_EQ(readFileBytes(second_), (Bytes {'2', '2', '2'}));
 }
 
 TEST_F(FileLifecycle, WithoutAFileNothingIsClosedOrTransferred)
@@ -105,7 +105,7 @@ TEST_F(FileLifecycle, ReattachingClosesTheFormerFile)
     file.create((dir_ / "third.bin").string());
     EXPECT_EQ(openDescriptors().size(), before.size() + 1);
     EXPECT_FALSE(descriptorFor(second_).has_value());
-    EXPECT_EQ(readBytes(second_), (Bytes {'2', '2', '2'}));
+    EXPECT_EQ(readFileBytes(second_), (Bytes {'2', '2', '2'}));
 }
 
 // A failed attach leaves the File without a file, the former one closed,

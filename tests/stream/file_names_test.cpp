@@ -28,9 +28,9 @@ class NamedFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        writeBytes(dir_ / "present.bin", {'o', 'k'});
+        writeFileBytes(dir_ / "present.bin", Bytes {'o', 'k'});
         fs::create_directory(dir_ / "folder");
-        writeBytes(dir_ / "locked.bin", {'n', 'o'});
+        writeFileBytes(dir_ / "locked.bin", Bytes {'n', 'o'});
         fs::permissions(dir_ / "locked.bin", fs::perms::none);
         previous_ = fs::current_path();
         fs::current_path(dir_.path());
@@ -194,13 +194,13 @@ TEST_F(NamedFileTest, CreateEmptiesAnExistingFile)
 {
     for (const std::uint32_t mode : {std::uint32_t {writeAccess}, std::uint32_t {readAccess | writeAccess}}) {
         SCOPED_TRACE(mode);
-        writeBytes("old.bin", patternBytes(100));
+        writeFileBytes("old.bin", patternBytes(100));
         File file;
         file.create("old.bin", mode);
         EXPECT_EQ(fs::file_size("old.bin"), 0U);
         file.writeFully("new", 3);
         file.close();
-        EXPECT_EQ(readBytes("old.bin"), (Bytes {'n', 'e', 'w'}));
+        EXPECT_EQ(readFileBytes("old.bin"), (Bytes {'n', 'e', 'w'}));
     }
 }
 

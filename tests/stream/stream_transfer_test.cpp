@@ -61,7 +61,7 @@ protected:
     {
         const TransferCase& c = GetParam();
         content_ = patternBytes(c.fileSize);
-        writeBytes(dir_ / "input.bin", content_);
+        writeFileBytes(dir_ / "input.bin", content_);
         file_.open((dir_ / "input.bin").string(), readAccess);
         if (c.skip > 0) {
             std::array<std::byte, bufferSize> skipped {};
@@ -141,14 +141,14 @@ INSTANTIATE_TEST_SUITE_P(Files, ReadFullyTest,
 TEST(ReadFully, ShortfallLeavesTheFileAttachedAfterTheBytes)
 {
     const ScratchDir dir;
-    writeBytes(dir / "data.bin", {'a', 'b', 'c'});
+    writeFileBytes(dir / "data.bin", Bytes {'a', 'b', 'c'});
     File file((dir / "data.bin").string(), readAccess | writeAccess);
     std::array<std::uint8_t, 5> buffer {};
     EXPECT_THROW(file.readFully(buffer.data(), 5), ReadError);
     const std::uint8_t tail = 'Z';
     file.writeFully(&tail, 1);
     file.close();
-    EXPECT_EQ(readBytes(dir / "data.bin"), (Bytes {'a', 'b', 'c', 'Z'}));
+    EXPECT_EQ(readFileBytes(dir / "data.bin"), (Bytes {'a', 'b', 'c', 'Z'}));
 }
 
 // Pieces written one after the other make up the file, byte for byte.
@@ -174,7 +174,7 @@ TEST_P(WriteFullyTest, WritesEveryPieceInOrder)
             expected.insert(expected.end(), piece.begin(), piece.end());
         }
     }
-    EXPECT_EQ(readBytes(dir / "out.bin"), expected);
+    EXPECT_EQ(readFileBytes(dir / "out.bin"), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, WriteFullyTest,
@@ -214,7 +214,7 @@ TEST_P(AccessModeTest, AllowsOnlyTheTransfersAsked)
 {
     const AccessCase& c = GetParam();
     const ScratchDir dir;
-    writeBytes(dir / "data.bin", {'a', 'b', 'c', 'd', 'e', 'f'});
+    writeFileBytes(dir / "data.bin", Bytes {'a', 'b', 'c', 'd', 'e', 'f'});
     File file((dir / "data.bin").string(), c.mode);
     const std::array<std::uint8_t, 2> head {'X', 'Y'};
     if (c.writes) {
@@ -230,7 +230,7 @@ TEST_P(AccessModeTest, AllowsOnlyTheTransfersAsked)
         EXPECT_EQ(failureOf([&] { file.readFully(next.data(), 2); }), "ReadError: not enough data in stream");
     }
     file.close();
-    EXPECT_EQ(readBytes(dir / "data.bin"),
+    EXPECT_EQ(readFileBytes(dir / "data.bin"),
               (c.writes ? Bytes {'X', 'Y', 'c', 'd', 'e', 'f'} : Bytes {'a', 'b', 'c', 'd', 'e', 'f'}));
 }
 

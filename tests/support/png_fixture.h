@@ -66,9 +66,6 @@ struct DecodedPng {
 // text when libpng rejects it.
 DecodedPng decodePng(std::span<const std::uint8_t> file);
 
-Bytes readFileBytes(const std::filesystem::path& path);
-void writeFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
-
 // Chunk-level surgery.
 struct PngChunk {
     std::size_t offset = 0;  // of the chunk's length field
