@@ -8,8 +8,10 @@
 namespace vellir::testing {
 
 struct ProcessResult {
-    int status = -1;  // exit status, or -1 when the process did not exit normally
-    int signal = 0;   // the signal that ended it, if any
+    // The exit status, or -1 when a signal ended the process. Windows has no
+    // signals: there an exception that ends the process leaves its code as the status.
+    int status = -1;
+    int signal = 0;  // the signal that ended it, if any
     std::string out;
     std::string err;
     long peakMemoryKiB = 0;  // the most resident memory it held at any time
@@ -23,6 +25,7 @@ struct ProcessOptions {
 
 // Runs `program` with `arguments` as a child process, with no standard input,
 // and collects its exit status, both output streams and its peak memory.
+// One implementation per operating system, chosen by the build.
 ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments = {},
                          const ProcessOptions& options = {});
 
