@@ -5,10 +5,6 @@
 // VELLIR_PROBE_STARTUP names what the start-up routine does ("fail" or
 // "divide"; anything else, or nothing, lets it pass).
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cfenv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +15,7 @@
 #include "main/checks.h"
 #include "main/entry.h"
 #include "main/failure.h"
+#include "probe_faults.h"
 
 namespace {
 
@@ -37,7 +34,7 @@ VELLIR_PROBE_FAULT void divideIntegerByZero()
 
 VELLIR_PROBE_FAULT void divideFloatByZero()
 {
-    feenableexcept(FE_DIVBYZERO);
+    vellir::testing::trapFloatFault(vellir::testing::FloatFault::divideByZero);
     volatile double dividend = 1.0;
     volatile double zero = 0.0;
     volatile double quotient = dividend / zero;
@@ -47,7 +44,7 @@ VELLIR_PROBE_FAULT void divideFloatByZero()
 // Another floating-point fault, which is no division by zero.
 VELLIR_PROBE_FAULT void invalidFloatOperation()
 {
-    feenableexcept(FE_INVALID);
+    vellir::testing::trapFloatFault(vellir::testing::FloatFault::invalidOperation);
     volatile double zero = 0.0;
     volatile double quotient = zero / zero;
     (void)quotient;
@@ -68,12 +65,7 @@ VELLIR_PROBE_FAULT void readThroughNull()
 
 VELLIR_PROBE_FAULT void writeToProtectedPage()
 {
-    const long pageSize = ::sysconf(_SC_PAGESIZE);
-    void* page = ::mmap(nullptr, static_cast<std::size_t>(pageSize), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (page == MAP_FAILED) {
-        throw vellir::Exception("probe: mmap failed");
-    }
-    *static_cast<volatile int*>(page) = 1;
+    *vellir::testing::inaccessiblePage() = 1;
 }
 
 volatile int neverReached = -1;

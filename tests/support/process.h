@@ -25,7 +25,8 @@ struct ProcessOptions {
 
 // Runs `program` with `arguments` as a child process, with no standard input,
 // and collects its exit status, both output streams and its peak memory.
-// One implementation per operating system, chosen by the build.
+// One implementation per operating system, chosen by the build. Windows
+// output is read as text: the CR LF of its text-mode lines comes as LF.
 ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments = {},
                          const ProcessOptions& options = {});
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "support/process.h"
 
@@ -53,6 +54,8 @@ struct Pipe {
     }
 };
 
+// Reads the pipe to its end as text, as a Windows program reading in text mode
+// would: the CR LF that ends each line of text-mode output comes as LF.
 void readAll(HANDLE pipe, std::string& sink)
 {
     std::array<char, 4096> buffer;
@@ -60,6 +63,13 @@ void readAll(HANDLE pipe, std::string& sink)
     while (::ReadFile(pipe, buffer.data(), static_cast<DWORD>(buffer.size()), &count, nullptr) && count > 0) {
         sink.append(buffer.data(), count);
     }
+    std::string text;
+    for (std::size_t i = 0; i < sink.size(); ++i) {
+        if (!(sink[i] == '\r' && i + 1 < sink.size() && sink[i + 1] == '\n')) {
+            text += sink[i];
+        }
+    }
+    sink = std::move(text);
 }
 
 // One argument as the C runtime's command-line parser reads it back:
