@@ -133,7 +133,8 @@ Bytes zeroImageData(std::uint32_t width, std::uint32_t height, unsigned bitsPerP
     for (const Pass& pass : passes) {
         const std::uint64_t columns = count(width, pass.column, pass.columnStep);
         if (columns > 0) {
-            deflater.addRows(count(height, pass.row, pass.rowStep), 1 + (columns * bitsPerPixel + 7) / 8);
+            deflater.addRows(count(height, pass.row, pass.rowStep),
+                             static_cast<std::size_t>(1 + (columns * bitsPerPixel + 7) / 8));
         }
     }
     return makeChunk("IDAT", deflater.finish());
@@ -154,16 +155,22 @@ struct HostileFile {
     std::string line;
 };
 
+// A 32-bit address space has room for less: a row size times the height must
+// stay below 2^32 there, and a buffer of 2 GiB or more cannot be had at all.
+constexpr bool addressSpaceIs32Bit = sizeof(void*) == 4;
+
 std::vector<HostileFile> hostileFiles(bool interlaced)
 {
     const char* const outOfMemory = "Error: Out of memory\n";
+    const char* const tooLarge = "Error: loadPNG: Image too large.\n";
     const char* const notEnoughImageData = "Error: loadPNG: Not enough image data\n";
     const char* const notEnoughData = "Error: not enough data in stream\n";
     std::vector<HostileFile> files = {
-        // Composing these would need a canvas beyond the limit, so no row is read.
+        // Composing these would need a canvas beyond the limit, so no row is read;
+        // in 32 bits the first one's rows alone are already more than memory counts.
         {"32767 x 32767 RGBA 16-bit, tiny IDAT", pngFile({header(32767, 32767, 16, pngRgba, interlaced),
                                                            tinyImageData(), end()}),
-         outOfMemory},
+         addressSpaceIs32Bit ? tooLarge : outOfMemory},
         {"32767 x 32767 grey 8-bit, tiny IDAT", pngFile({header(32767, 32767, 8, pngGrey, interlaced),
                                                           tinyImageData(), end()}),
          outOfMemory},
@@ -174,10 +181,11 @@ std::vector<HostileFile> hostileFiles(bool interlaced)
          pngFile({header(65535, 8193, 8, pngGrey, interlaced), zeroImageData(65535, 8193, 8, interlaced), end()}),
          outOfMemory},
         // The largest images that can be composed: buffers are made for them, but
-        // only the rows that arrive are ever touched.
+        // only the rows that arrive are ever touched. The first one, read whole,
+        // needs 2 GiB for its rows, which a 32-bit address space has not got.
         {"16383 x 16383 RGBA 16-bit, tiny IDAT", pngFile({header(16383, 16383, 16, pngRgba, interlaced),
                                                            tinyImageData(), end()}),
-         notEnoughImageData},
+         addressSpaceIs32Bit && !interlaced ? outOfMemory : notEnoughImageData},
         {"16383 x 16383 grey 8-bit, tiny IDAT", pngFile({header(16383, 16383, 8, pngGrey, interlaced),
                                                           tinyImageData(), end()}),
          notEnoughImageData},
@@ -204,7 +212,8 @@ TEST_P(HostileMemory, RunSpendsWhatTheFileHoldsNotWhatItDeclares)
         writeFileBytes(dir / "blinded.png", hostile.file);
         const ProcessResult result = runProcess(VELLIR_COMPOSE, {}, {dir.path(), {}});
         expectReport(result, hostile.line);
-        if (memoryIsTheProgramsOwn) {
+        // Wine keeps no memory counters of a finished process; there the lines are checked alone.
+        if (memoryIsTheProgramsOwn && result.peakMemoryKiB != 0) {
             EXPECT_LT(result.peakMemoryKiB, memoryBoundKiB);
         }
     }

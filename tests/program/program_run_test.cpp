@@ -3,7 +3,6 @@
 // (50, 50). Each case runs the real program in a fresh directory.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include <regex>
 #include <string>
 
+#include "support/locked_file.h"
 #include "support/pixels.h"
 #include "support/png_fixture.h"
 #include "support/process.h"
@@ -325,21 +325,44 @@ TEST(ProgramRun, FailureKeepsItsStatusWhenTheOutputReaderHasGone)
 
 TEST(ProgramRun, UncreatableOutput)
 {
-    const Bytes input = encodePng(inputImage(30, 30, pngRgb));
-    {
-        SCOPED_TRACE("blah.png is a directory");
+    const ScratchDir dir;
+    writeFileBytes(dir / "blinded.png", encodePng(inputImage(30, 30, pngRgb)));
+    fs::create_directory(dir / "blah.png");
+    expectOneFailureLine(runIn(dir), "Error: unable to create file 'blah.png'");
+    EXPECT_TRUE(fs::is_directory(dir / "blah.png"));
+}
+
+TEST(ProgramRun, OutputLinkIntoAMissingDirectory)
+{
+    const ScratchDir dir;
+    writeFileBytes(dir / "blinded.png", encodePng(inputImage(30, 30, pngRgb)));
+    fs::create_symlink(dir / "missing" / "blah.png", dir / "blah.png");
+    expectOneFailureLine(runIn(dir), "Error: unable to create file 'blah.png'");
+}
+
+// A blinded.png that cannot be opened is reported as one that is not there,
+// and a blah.png that cannot be opened as one that cannot be created; either
+// way the old blah.png stays as it was.
+TEST(ProgramRun, LockedFiles)
+{
+    struct LockedCase {
+        const char* name;
+        const char* line;
+    };
+    for (const LockedCase& c : {LockedCase {"blinded.png", "Error: file 'blinded.png' not found"},
+                                LockedCase {"blah.png", "Error: unable to create file 'blah.png'"}}) {
+        SCOPED_TRACE(c.name);
         const ScratchDir dir;
-        writeFileBytes(dir / "blinded.png", input);
-        fs::create_directory(dir / "blah.png");
-        expectOneFailureLine(runIn(dir), "Error: unable to create file 'blah.png'");
-        EXPECT_TRUE(fs::is_directory(dir / "blah.png"));
-    }
-    {
-        SCOPED_TRACE("blah.png links into a missing directory");
-        const ScratchDir dir;
-        writeFileBytes(dir / "blinded.png", input);
-        fs::create_symlink(dir / "missing" / "blah.png", dir / "blah.png");
-        expectOneFailureLine(runIn(dir), "Error: unable to create file 'blah.png'");
+        writeFileBytes(dir / "blinded.png", encodePng(inputImage(30, 30, pngRgb)));
+        writeFileBytes(dir / "blah.png", previousOutput);
+        {
+            const LockedFile locked(dir / c.name);
+            if (!locked.binds()) {
+                GTEST_SKIP() << "this user opens files whatever their permission bits";
+            }
+            expectOneFailureLine(runIn(dir), c.line);
+        }
+        EXPECT_EQ(readFileBytes(dir / "blah.png"), previousOutput);
     }
 }
 
@@ -348,7 +371,7 @@ TEST(ProgramRun, ReadOnlyDirectory)
     const ScratchDir dir;
     writeFileBytes(dir / "blinded.png", encodePng(inputImage(30, 30, pngRgb)));
     fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    const bool writable = ::access(dir.path().c_str(), W_OK) == 0;
+    const bool writable = std::ofstream(dir / "probe").is_open();
     if (!writable) {
         expectOneFailureLine(runIn(dir), "Error: unable to create file 'blah.png'");
         EXPECT_FALSE(fs::exists(dir / "blah.png"));

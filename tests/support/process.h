@@ -14,7 +14,9 @@ struct ProcessResult {
     int signal = 0;  // the signal that ended it, if any
     std::string out;
     std::string err;
-    long peakMemoryKiB = 0;  // the most resident memory it held at any time
+    // The most resident memory it held at any time, or 0 where the system keeps
+    // no account of a finished process (Wine does not).
+    long peakMemoryKiB = 0;
 };
 
 struct ProcessOptions {
