@@ -2,7 +2,6 @@
 // library that cannot be loaded or lacks any bound function ends the run at
 // start-up with one report line, before any image file is touched.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "support/by_label.h"
 #include "support/png_fixture.h"
 #include "support/process.h"
 #include "support/report.h"
 #include "support/scratch_dir.h"
+#include "support/shared_library.h"
 
 namespace vellir::testing {
 namespace {
@@ -22,6 +23,13 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path standIns = VELLIR_PNG_STAND_INS;
+const std::string pngLibrary(platform::pngLibraryName);
+
+// A run of the program that finds its libraries in `searchFirst` before anywhere else.
+ProcessResult runSearching(const fs::path& searchFirst, const ScratchDir& dir)
+{
+    return runProcess(VELLIR_COMPOSE, {}, {dir.path(), {librarySearchPathFirst(searchFirst)}});
+}
 
 // A valid input, so that a run which got past start-up would write blah.png.
 Bytes inputPng()
@@ -46,7 +54,7 @@ std::vector<std::string> directoryListing(const fs::path& dir)
 struct BindingCase {
     const char* label;
     const char* standIn;  // directory under the stand-in root
-    const char* report;
+    const char* missing;  // the function reported missing, or null when the library cannot be loaded
 };
 
 std::ostream& operator<<(std::ostream& out, const BindingCase& c)
@@ -63,10 +71,10 @@ TEST_P(BindingFailure, EndsTheRunAtStartUp)
     const Bytes input = inputPng();
     writeFileBytes(dir / "blinded.png", input);
 
-    const ProcessResult run =
-        runProcess(VELLIR_COMPOSE, {}, {dir.path(), {{"LD_LIBRARY_PATH", (standIns / c.standIn).string()}}});
+    const ProcessResult run = runSearching(standIns / c.standIn, dir);
 
-    expectReport(run, c.report);
+    expectReport(run, c.missing != nullptr ? "Error: couldn't find " + std::string(c.missing) + " in " + pngLibrary + "\n"
+                                           : "Error: Unable to load " + pngLibrary + "\n");
     EXPECT_EQ(directoryListing(dir.path()), std::vector<std::string> {"blinded.png"});
     EXPECT_EQ(readFileBytes(dir / "blinded.png"), input);
 }
@@ -74,15 +82,12 @@ TEST_P(BindingFailure, EndsTheRunAtStartUp)
 INSTANTIATE_TEST_SUITE_P(
     StandIns, BindingFailure,
     ::testing::Values(
-        BindingCase {"lacksTheLast", "without_write_png", "Error: couldn't find png_write_png in libpng16.so.16\n"},
-        BindingCase {"lacksTwoReportsTheEarlier", "without_get_text_and_set_rows",
-                     "Error: couldn't find png_get_text in libpng16.so.16\n"},
-        BindingCase {"lacksOneNeverCalled", "without_write_image",
-                     "Error: couldn't find png_write_image in libpng16.so.16\n"},
-        BindingCase {"lacksTheFirst", "without_create_info_struct",
-                     "Error: couldn't find png_create_info_struct in libpng16.so.16\n"},
-        BindingCase {"lacksAll", "without_any", "Error: couldn't find png_create_info_struct in libpng16.so.16\n"},
-        BindingCase {"notALibrary", "not_a_library", "Error: Unable to load libpng16.so.16\n"}),
+        BindingCase {"lacksTheLast", "without_write_png", "png_write_png"},
+        BindingCase {"lacksTwoReportsTheEarlier", "without_get_text_and_set_rows", "png_get_text"},
+        BindingCase {"lacksOneNeverCalled", "without_write_image", "png_write_image"},
+        BindingCase {"lacksTheFirst", "without_create_info_struct", "png_create_info_struct"},
+        BindingCase {"lacksAll", "without_any", "png_create_info_struct"},
+        BindingCase {"notALibrary", "not_a_library", nullptr}),
     ByLabel {});
 
 // The control: a search path that holds no library of that name leaves the
@@ -92,7 +97,7 @@ TEST(Binding, SearchFallsThroughToTheSystemLibrary)
     const ScratchDir dir;
     writeFileBytes(dir / "blinded.png", inputPng());
 
-    const ProcessResult run = runProcess(VELLIR_COMPOSE, {}, {dir.path(), {{"LD_LIBRARY_PATH", standIns.string()}}});
+    const ProcessResult run = runSearching(standIns, dir);
 
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.status, 0);
@@ -125,16 +130,16 @@ Bytes textBearingPng()
     return file;
 }
 
-// A copy of the system's libpng without the functions the codec can do
-// without: the program still starts, and composes exactly what it composes
-// with the whole library.
+// The real libpng without the functions the codec can do without: the
+// program still starts, and composes exactly what it composes with the whole
+// library.
 TEST(Binding, RunsWithoutTheOptionalFunctions)
 {
     const fs::path withoutOptional = standIns / "without_optional";
-    void* const library = ::dlopen((withoutOptional / "libpng16.so.16").c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library, nullptr) << ::dlerror();
-    EXPECT_EQ(::dlsym(library, "png_set_keep_unknown_chunks"), nullptr);
-    EXPECT_NE(::dlsym(library, "png_read_info"), nullptr);
+    void* const library = openLibrary(withoutOptional / pngLibrary);
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(librarySymbol(library, "png_set_keep_unknown_chunks"), nullptr);
+    EXPECT_NE(librarySymbol(library, "png_read_info"), nullptr);
 
     const Bytes input = textBearingPng();
     std::vector<Bytes> outputs;
@@ -142,7 +147,7 @@ TEST(Binding, RunsWithoutTheOptionalFunctions)
         SCOPED_TRACE(searchPath.string());
         const ScratchDir dir;
         writeFileBytes(dir / "blinded.png", input);
-        const ProcessResult run = runProcess(VELLIR_COMPOSE, {}, {dir.path(), {{"LD_LIBRARY_PATH", searchPath.string()}}});
+        const ProcessResult run = runSearching(searchPath, dir);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "");

@@ -1,12 +1,14 @@
 // Binding the real libpng: every entry of the table is filled, each with
 // the address the library exports under that entry's own name.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 
 #include "libpng/png_entry_points.h"
+#include "platform/platform.h"
+#include "support/shared_library.h"
 
 namespace vellir {
 namespace {
@@ -42,15 +44,14 @@ TEST(PngEntryPoints, EmptyUntilLoadedThenEveryEntryIsTheLibrarysOwn)
 
     ASSERT_NO_THROW(loadPngEntryPoints());
 
-    void* const library = ::dlopen("libpng16.so.16", RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(library, nullptr) << "loading left no libpng16.so.16 in the process";
+    void* const library = testing::loadedLibrary(std::string(platform::pngLibraryName));
+    ASSERT_NE(library, nullptr) << "loading left no " << platform::pngLibraryName << " in the process";
     EXPECT_EQ(pngLibrary().library, library);
     for (const Entry& entry : entries(pngLibrary())) {
         SCOPED_TRACE(entry.name);
         EXPECT_NE(entry.address, nullptr);
-        EXPECT_EQ(entry.address, ::dlsym(library, entry.name));
+        EXPECT_EQ(entry.address, testing::librarySymbol(library, entry.name));
     }
-    ::dlclose(library);  // drops only the reference taken here
 }
 
 }  // namespace
