@@ -2,10 +2,9 @@
 // name fails, and names as exact byte strings of a given length.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,6 +13,7 @@
 #include "stream/stream_errors.h"
 #include "support/by_label.h"
 #include "support/failure_of.h"
+#include "support/locked_file.h"
 #include "support/scratch_dir.h"
 
 namespace vellir::testing {
@@ -22,8 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Runs in a scratch directory holding a file "present.bin", a directory
-// "folder" and a file "locked.bin" that nobody may read or write, so names
-// can be written as the program writes them: relative and plain.
+// "folder" and a file "locked.bin" that nobody else may open, so names can be
+// written as the program writes them: relative and plain.
 class NamedFileTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -31,16 +31,20 @@ protected:
         writeFileBytes(dir_ / "present.bin", Bytes {'o', 'k'});
         fs::create_directory(dir_ / "folder");
         writeFileBytes(dir_ / "locked.bin", Bytes {'n', 'o'});
-        fs::permissions(dir_ / "locked.bin", fs::perms::none);
+        locked_ = std::make_unique<LockedFile>(dir_ / "locked.bin");
         previous_ = fs::current_path();
         fs::current_path(dir_.path());
     }
-    void TearDown() override { fs::current_path(previous_); }
+    void TearDown() override
+    {
+        fs::current_path(previous_);
+        locked_.reset();
+    }
 
-    // The permission bits bind nobody with the privilege to override them.
-    static bool permissionsBind() { return ::access("locked.bin", R_OK) != 0; }
+    bool lockBinds() const { return locked_->binds(); }
 
     ScratchDir dir_;
+    std::unique_ptr<LockedFile> locked_;
     fs::path previous_;
 };
 
@@ -60,7 +64,7 @@ class OpenFailure : public NamedFileTest, public ::testing::WithParamInterface<N
 TEST_P(OpenFailure, RaisesOpenErrorNamingTheFile)
 {
     const NameCase& c = GetParam();
-    if (std::string_view(c.name) == "locked.bin" && !permissionsBind()) {
+    if (std::string_view(c.name) == "locked.bin" && !lockBinds()) {
         GTEST_SKIP() << "this user reads files whatever their permission bits";
     }
     EXPECT_EQ(failureOf([&] { File file(c.name, readAccess); }), std::string("OpenError: ") + c.message);
@@ -85,7 +89,7 @@ class CreateFailure : public NamedFileTest, public ::testing::WithParamInterface
 TEST_P(CreateFailure, RaisesCreateErrorNamingTheFile)
 {
     const NameCase& c = GetParam();
-    if (std::string_view(c.name) == "locked.bin" && !permissionsBind()) {
+    if (std::string_view(c.name) == "locked.bin" && !lockBinds()) {
         GTEST_SKIP() << "this user writes files whatever their permission bits";
     }
     File file;
@@ -178,7 +182,7 @@ TEST_F(NamedFileTest, NameBytesPassUnchanged)
         }
         bool listed = false;
         for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
-            listed = listed || entry.path().filename().native() == name;
+            listed = listed || entry.path().filename().string() == name;
         }
         EXPECT_TRUE(listed);
         File file(name, readAccess);

@@ -24,41 +24,43 @@ bool is(const Failure& failure)
 
 struct KindCase {
     const char* label;
-    std::function<void(const ScratchDir&)> provoke;
+    std::function<void(const std::string& name)> provoke;  // given `name` under a scratch directory
     bool (*isOwnKind)(const Failure&);
     bool isFileError;
-    std::string message;
+    const char* name;
+    std::string message;  // '%' stands for the whole name
 };
 
 TEST(StreamErrorKinds, EachIsAStreamErrorAndAnException)
 {
     const std::array<KindCase, 4> cases {{
         {"ReadError",
-         [](const ScratchDir&) {
+         [](const std::string&) {
              File file;
              std::array<std::uint8_t, 1> byte {};
              file.readFully(byte.data(), 1);
          },
-         is<ReadError>, false, "not enough data in stream"},
+         is<ReadError>, false, "", "not enough data in stream"},
         {"WriteError",
-         [](const ScratchDir&) {
+         [](const std::string&) {
              File file;
              file.writeFully("x", 1);
          },
-         is<WriteError>, false, "unable to write to stream"},
-        {"OpenError", [](const ScratchDir& dir) { File file((dir / "absent").string(), readAccess); },
-         is<OpenError>, true, "file '%/absent' not found"},
-        {"CreateError", [](const ScratchDir& dir) { File().create((dir / "absent" / "x").string()); },
-         is<CreateError>, true, "unable to create file '%/absent/x'"},
+         is<WriteError>, false, "", "unable to write to stream"},
+        {"OpenError", [](const std::string& name) { File file(name, readAccess); }, is<OpenError>, true, "absent",
+         "file '%' not found"},
+        {"CreateError", [](const std::string& name) { File().create(name); }, is<CreateError>, true, "absent/x",
+         "unable to create file '%'"},
     }};
     for (const KindCase& c : cases) {
         SCOPED_TRACE(c.label);
         const ScratchDir dir;
+        const std::string name = (dir / c.name).string();
         std::string message = c.message;
         if (const auto at = message.find('%'); at != std::string::npos) {
-            message.replace(at, 1, dir.path().string());
+            message.replace(at, 1, name);
         }
-        const std::string raised = failureOf([&] { c.provoke(dir); },
+        const std::string raised = failureOf([&] { c.provoke(name); },
                                              [&](const Failure& failure) {
                                                  EXPECT_TRUE(c.isOwnKind(failure));
                                                  EXPECT_TRUE(is<Exception>(failure));

@@ -2,14 +2,13 @@
 // read, errors from the exact-size transfers on any shortfall, and the file
 // position that each leaves behind.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstddef>
+#include <fstream>
 #include <span>
 #include <string>
 
@@ -17,7 +16,9 @@
 #include "stream/file.h"
 #include "stream/stream_errors.h"
 #include "support/by_label.h"
+#include "support/deadline.h"
 #include "support/failure_of.h"
+#include "support/fed_pipe.h"
 #include "support/scratch_dir.h"
 
 namespace vellir::testing {
@@ -187,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Pieces, WriteFullyTest,
 // A device that accepts no byte: every non-empty write falls short.
 TEST(WriteFully, FullDeviceRaisesWriteError)
 {
-    if (::access("/dev/full", W_OK) != 0) {
+    if (!std::ofstream("/dev/full").is_open()) {
         GTEST_SKIP() << "/dev/full is not writable here";
     }
     const Bytes data = patternBytes(16);
@@ -246,26 +247,20 @@ INSTANTIATE_TEST_SUITE_P(Modes, AccessModeTest,
 TEST(Transfer, OneRequestPerTransfer)
 {
     const ScratchDir dir;
-    const std::string fifo = (dir / "pipe").string();
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(writer, 0);
-    File file(fifo, readAccess);
-    // A retrying implementation blocks for good; the alarm ends the process
+    FedPipe pipe(dir);
+    File file(pipe.name(), readAccess);
+    // A retrying implementation blocks for good; the deadline ends the process
     // instead, which the test run reports as a failure.
-    ::alarm(10);
+    const Deadline deadline(std::chrono::seconds(10));
 
-    ASSERT_EQ(::write(writer, "abc", 3), 3);
+    pipe.feed("abc");
     std::array<std::byte, 8> buffer {};
     EXPECT_EQ(file.read(buffer), 3U);
 
-    ASSERT_EQ(::write(writer, "xyz", 3), 3);
+    pipe.feed("xyz");
     std::array<std::uint8_t, 8> exact {};
     EXPECT_EQ(failureOf([&] { file.readFully(exact.data(), 8); }), "ReadError: not enough data in stream");
     EXPECT_EQ((Bytes(exact.begin(), exact.begin() + 3)), (Bytes {'x', 'y', 'z'}));
-
-    ::alarm(0);
-    ::close(writer);
 }
 
 }  // namespace
