@@ -8,6 +8,7 @@
 #include <string>
 
 #include "libpng/png_reader.h"
+#include "main/failure.h"
 #include "png_test_support.h"
 #include "support/scratch_dir.h"
 
@@ -140,6 +141,19 @@ TEST(PngReaderRefuses, BrokenInput)
             EXPECT_EQ(failure, c.wanted);
         }
     }
+}
+
+// Rows whose size times their count is beyond what memory counts in 32 bits,
+// for a canvas within the limit: a 32-bit build refuses them by their header,
+// and a 64-bit one, which could count them, goes on to ask the caller, who
+// refuses the canvas here so that nothing is allocated.
+TEST(PngReaderRefuses, RowsBeyondAThirtyTwoBitCount)
+{
+    const std::string failure = failureOf([] {
+        MemoryStream stream(headerOnly(32767, 32767, 16, pngRgba));
+        loadPNG(stream, [](std::uint32_t, std::uint32_t) { throw vellir::OutOfMemory(); });
+    });
+    EXPECT_EQ(failure, sizeof(std::size_t) == 4 ? "Exception: loadPNG: Image too large." : "OutOfMemory: Out of memory");
 }
 
 struct PaletteOverrun {
