@@ -18,7 +18,7 @@ void trapFloatFault(FloatFault fault)
 
 volatile int* inaccessiblePage()
 {
-    SYSTEM_INFO system{};
+    SYSTEM_INFO system {};
     ::GetSystemInfo(&system);
     void* page = ::VirtualAlloc(nullptr, system.dwPageSize, MEM_RESERVE | MEM_COMMIT, PAGE_NOACCESS);
     if (page == nullptr) {

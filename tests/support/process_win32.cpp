@@ -1,4 +1,5 @@
 #include <windows.h>
+
 #include <psapi.h>
 
 #include <array>
@@ -42,7 +43,7 @@ struct Pipe {
 
     Pipe()
     {
-        SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        SECURITY_ATTRIBUTES inherited {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
         HANDLE readEnd = nullptr;
         HANDLE writeEnd = nullptr;
         if (!::CreatePipe(&readEnd, &writeEnd, &inherited, 0)) {
@@ -93,8 +94,8 @@ void appendQuoted(std::string& line, const std::string& argument)
 
 bool sameName(const std::string& entry, const std::string& name)
 {
-    return entry.size() > name.size() && entry[name.size()] == '=' &&
-           ::_strnicmp(entry.c_str(), name.c_str(), name.size()) == 0;
+    return entry.size() > name.size() && entry[name.size()] == '='
+        && ::_strnicmp(entry.c_str(), name.c_str(), name.size()) == 0;
 }
 
 // The inherited environment with `overrides` set on top, as the block
@@ -132,9 +133,9 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
         // meets a pipe without readers; what is left to collect is nothing.
         out.read.reset();
     }
-    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    const Handle input(::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
-                                     OPEN_EXISTING, 0, nullptr));
+    SECURITY_ATTRIBUTES inherited {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const Handle input(
+        ::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0, nullptr));
 
     std::string commandLine;
     appendQuoted(commandLine, program.string());
@@ -145,15 +146,15 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
     std::string environment = environmentBlock(options.environment);
     const std::string directory = options.workingDirectory.string();
 
-    STARTUPINFOA startup{};
+    STARTUPINFOA startup {};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input.get();
     startup.hStdOutput = out.write.get();
     startup.hStdError = err.write.get();
-    PROCESS_INFORMATION child{};
-    if (!::CreateProcessA(program.string().c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                          environment.data(), directory.empty() ? nullptr : directory.c_str(), &startup, &child)) {
+    PROCESS_INFORMATION child {};
+    if (!::CreateProcessA(program.string().c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, environment.data(),
+                          directory.empty() ? nullptr : directory.c_str(), &startup, &child)) {
         throw std::runtime_error("CreateProcess failed for " + program.string());
     }
     const Handle process(child.hProcess);
@@ -172,7 +173,7 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
     DWORD exitCode = 0;
     ::GetExitCodeProcess(process.get(), &exitCode);
     result.status = static_cast<int>(exitCode);
-    PROCESS_MEMORY_COUNTERS memory{};
+    PROCESS_MEMORY_COUNTERS memory {};
     if (::GetProcessMemoryInfo(process.get(), &memory, sizeof(memory))) {
         result.peakMemoryKiB = static_cast<long>(memory.PeakWorkingSetSize / 1024);
     }
