@@ -5,5 +5,4 @@
 set(VELLIR_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources, built for the target")
 set(BUILD_GMOCK OFF CACHE BOOL "GoogleMock is not used" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "GoogleTest is built for the tests only" FORCE)
-set(gtest_force_shared_crt ON CACHE BOOL "The one C runtime of the program's, not a copy per library" FORCE)
 add_subdirectory(${VELLIR_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
