@@ -35,6 +35,7 @@ void reportError(const std::exception_ptr& error)
 
 int runProgram(int argc, char** argv, std::initializer_list<StartupRoutine> startupRoutines, MainSequence mainSequence)
 {
+    platform::openStandardStreams();
     platform::interceptFaults();
     // An error that cannot even be raised (no memory left for it) ends in
     // std::terminate. The runtime's own handler would explain on standard

@@ -9,7 +9,9 @@
 
 namespace vellir::platform {
 
-// Files. Names are zero-terminated; every transfer is one request to the system.
+// Files. Names are zero-terminated. A transfer moves the whole count asked
+// for unless the end of the file comes first or the system refuses it; the
+// system calls beneath one transfer may be several.
 using FileHandle = std::intptr_t;
 inline constexpr FileHandle noFile = -1;
 
@@ -22,9 +24,9 @@ struct FileAccess {
 FileHandle openExistingFile(const char* name, FileAccess access);
 // Creates a file, or empties an existing one; noFile on failure.
 FileHandle createFile(const char* name, FileAccess access);
-// One read request; the count transferred, 0 at the end of the file or on failure.
+// Reads `size` bytes; a smaller count only at the end of the file or on failure.
 std::uint32_t readFile(FileHandle file, void* buffer, std::uint32_t size);
-// One write request; the count transferred, 0 on failure.
+// Writes `size` bytes; a smaller count only on failure.
 std::uint32_t writeFile(FileHandle file, const void* buffer, std::uint32_t size);
 void closeFile(FileHandle file);
 
@@ -36,10 +38,15 @@ LibraryHandle loadLibrary(const char* name);
 // The address of an exported C function, or null when the library lacks it.
 void* findSymbol(LibraryHandle library, const char* name);
 
+// Standard streams: from this call on, the three standard streams have
+// handles, so that no file the process opens can take the place of one that
+// was closed when it started. Made before anything else is opened.
+void openStandardStreams();
+
 // Faults: from this call on, a processor or system fault ends the process with
 // "Error: " and the fault's name as its one line on standard output, status 1.
-// Writing to a standard output whose reader has gone is no fault: the write
-// fails and the process goes on.
+// Writing to a standard output whose reader has gone, or past the file-size
+// limit, is no fault: the write fails and the process goes on.
 void interceptFaults();
 
 }  // namespace vellir::platform

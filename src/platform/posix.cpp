@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 
@@ -26,6 +27,25 @@ int openFlags(FileAccess access)
 int toDescriptor(FileHandle file)
 {
     return static_cast<int>(file);
+}
+
+// A pipe, a FIFO or a slow file system may move fewer bytes than asked, and a
+// signal may interrupt the call; neither is the end of the file nor a
+// failure, so the call goes on from where it stopped. `step` moves up to its
+// count from its offset and returns what read(2) or write(2) return.
+template <typename Step>
+std::uint32_t transferAll(std::uint32_t size, Step step)
+{
+    std::uint32_t done = 0;
+    while (done < size) {
+        const ssize_t count = step(done, size - done);
+        if (count > 0) {
+            done += static_cast<std::uint32_t>(count);
+        } else if (count == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    return done;
 }
 
 }  // namespace
@@ -54,19 +74,34 @@ FileHandle createFile(const char* name, FileAccess access)
 
 std::uint32_t readFile(FileHandle file, void* buffer, std::uint32_t size)
 {
-    const ssize_t count = ::read(toDescriptor(file), buffer, size);
-    return count < 0 ? 0 : static_cast<std::uint32_t>(count);
+    auto* const bytes = static_cast<std::byte*>(buffer);
+    return transferAll(size, [&](std::uint32_t offset, std::uint32_t count) {
+        return ::read(toDescriptor(file), bytes + offset, count);
+    });
 }
 
 std::uint32_t writeFile(FileHandle file, const void* buffer, std::uint32_t size)
 {
-    const ssize_t count = ::write(toDescriptor(file), buffer, size);
-    return count < 0 ? 0 : static_cast<std::uint32_t>(count);
+    const auto* const bytes = static_cast<const std::byte*>(buffer);
+    return transferAll(size, [&](std::uint32_t offset, std::uint32_t count) {
+        return ::write(toDescriptor(file), bytes + offset, count);
+    });
 }
 
 void closeFile(FileHandle file)
 {
     ::close(toDescriptor(file));
+}
+
+void openStandardStreams()
+{
+    // Descriptors are handed out lowest first, so each one opened here takes
+    // the number that was found closed.
+    for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) {
+            ::open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        }
+    }
 }
 
 const std::string_view pngLibraryName = "libpng16.so.16";
@@ -159,9 +194,11 @@ extern "C" void onFault(int signal, siginfo_t* info, void*)
 
 void interceptFaults()
 {
-    // A reader of standard output that has gone is no fault of the run's: the
-    // report's write fails instead of killing the process, and the status stands.
+    // A reader of standard output that has gone, or a file-size limit, is no
+    // fault of the run's: the write fails instead of killing the process, the
+    // stream reports it, and the status stands.
     ::signal(SIGPIPE, SIG_IGN);
+    ::signal(SIGXFSZ, SIG_IGN);
     recordStackBounds();
 
     stack_t stack {};

@@ -49,7 +49,9 @@ FileHandle createFile(const char* name, FileAccess access)
     return fromHandle(openHandle(name, access, CREATE_ALWAYS));
 }
 
-// A failed transfer leaves the count at zero, which callers see as a short transfer.
+// A failed transfer leaves the count at zero, which callers see as a short
+// transfer. For a disk file one call moves the whole count, so there is
+// nothing to repeat.
 std::uint32_t readFile(FileHandle file, void* buffer, std::uint32_t size)
 {
     DWORD count = 0;
@@ -67,6 +69,12 @@ std::uint32_t writeFile(FileHandle file, const void* buffer, std::uint32_t size)
 void closeFile(FileHandle file)
 {
     ::CloseHandle(toHandle(file));
+}
+
+// The standard streams are handles that the system keeps apart; a file that
+// the process opens never takes a closed one's place, so there is nothing to do.
+void openStandardStreams()
+{
 }
 
 const std::string_view pngLibraryName = "libpng.dll";

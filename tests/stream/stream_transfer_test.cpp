@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstddef>
 #include <fstream>
 #include <span>
@@ -16,9 +15,7 @@
 #include "stream/file.h"
 #include "stream/stream_errors.h"
 #include "support/by_label.h"
-#include "support/deadline.h"
 #include "support/failure_of.h"
-#include "support/fed_pipe.h"
 #include "support/scratch_dir.h"
 
 namespace vellir::testing {
@@ -240,28 +237,6 @@ INSTANTIATE_TEST_SUITE_P(Modes, AccessModeTest,
                                            AccessCase {"write", writeAccess, false, true},
                                            AccessCase {"readWrite", readAccess | writeAccess, true, true}),
                          ByLabel {});
-
-// Each transfer is one request to the system: from a pipe that holds three
-// bytes and still has a writer, a request for eight takes the three and
-// returns, where a retrying loop would wait for bytes that never come.
-TEST(Transfer, OneRequestPerTransfer)
-{
-    const ScratchDir dir;
-    FedPipe pipe(dir);
-    File file(pipe.name(), readAccess);
-    // A retrying implementation blocks for good; the deadline ends the process
-    // instead, which the test run reports as a failure.
-    const Deadline deadline(std::chrono::seconds(10));
-
-    pipe.feed("abc");
-    std::array<std::byte, 8> buffer {};
-    EXPECT_EQ(file.read(buffer), 3U);
-
-    pipe.feed("xyz");
-    std::array<std::uint8_t, 8> exact {};
-    EXPECT_EQ(failureOf([&] { file.readFully(exact.data(), 8); }), "ReadError: not enough data in stream");
-    EXPECT_EQ((Bytes(exact.begin(), exact.begin() + 3)), (Bytes {'x', 'y', 'z'}));
-}
 
 }  // namespace
 }  // namespace vellir::testing

@@ -4,16 +4,14 @@
 #include <string>
 #include <string_view>
 
-#include "support/scratch_dir.h"
-
 namespace vellir::testing {
 
 // A pipe that a File opens by name while the test holds its writing end: a
 // read gets what the test has fed it so far, and more would only come while
-// the writer lives. On POSIX a FIFO in `dir`; on Windows a named pipe.
+// the writer lives. A Windows named pipe, under a name of its own.
 class FedPipe {
 public:
-    explicit FedPipe(const ScratchDir& dir);
+    FedPipe();
     FedPipe(const FedPipe&) = delete;
     FedPipe& operator=(const FedPipe&) = delete;
     ~FedPipe();

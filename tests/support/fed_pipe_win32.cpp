@@ -25,7 +25,7 @@ std::string uniquePipeName()
 
 // The server end is made at once, so that the File can open the pipe by name
 // as a client; a byte-mode pipe hands a read whatever it holds.
-FedPipe::FedPipe(const ScratchDir&) : name_(uniquePipeName())
+FedPipe::FedPipe() : name_(uniquePipeName())
 {
     const HANDLE writer = ::CreateNamedPipeA(name_.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096,
                                              4096, 0, nullptr);
