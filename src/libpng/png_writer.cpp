@@ -62,6 +62,8 @@ void savePNG(std::string_view fileName, const Canvas& canvas)
     File file;
     file.create(fileName);
     savePNG(file, canvas);
+    // Some file systems report a failed write only when the file is closed.
+    file.close();
 }
 
 void savePNG(Stream& stream, const Canvas& canvas)

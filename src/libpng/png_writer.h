@@ -8,8 +8,9 @@
 
 namespace vellir {
 
-// Creates (or empties) `fileName` and writes the canvas into it; CreateError
-// when the file cannot be created.
+// Creates (or empties) `fileName`, writes the canvas into it and closes it;
+// CreateError when the file cannot be created, WriteError when the writing or
+// the closing fails.
 void savePNG(std::string_view fileName, const Canvas& canvas);
 
 // Writes the canvas as a PNG of 8-bit red, green, blue and alpha, not

@@ -28,7 +28,9 @@ FileHandle createFile(const char* name, FileAccess access);
 std::uint32_t readFile(FileHandle file, void* buffer, std::uint32_t size);
 // Writes `size` bytes; a smaller count only on failure.
 std::uint32_t writeFile(FileHandle file, const void* buffer, std::uint32_t size);
-void closeFile(FileHandle file);
+// Releases the handle in every case; false when the system reports that the
+// close failed, which may mean that written data never reached the file.
+bool closeFile(FileHandle file);
 
 // Shared libraries, found by the system's usual search and never unloaded.
 using LibraryHandle = void*;

@@ -88,9 +88,11 @@ std::uint32_t writeFile(FileHandle file, const void* buffer, std::uint32_t size)
     });
 }
 
-void closeFile(FileHandle file)
+// Linux releases the descriptor even when close(2) fails, so a failed close
+// is never tried again.
+bool closeFile(FileHandle file)
 {
-    ::close(toDescriptor(file));
+    return ::close(toDescriptor(file)) == 0;
 }
 
 void openStandardStreams()

@@ -66,9 +66,9 @@ std::uint32_t writeFile(FileHandle file, const void* buffer, std::uint32_t size)
     return count;
 }
 
-void closeFile(FileHandle file)
+bool closeFile(FileHandle file)
 {
-    ::CloseHandle(toHandle(file));
+    return ::CloseHandle(toHandle(file)) != 0;
 }
 
 // The standard streams are handles that the system keeps apart; a file that

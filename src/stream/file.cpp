@@ -1,6 +1,7 @@
 #include "stream/file.h"
 
 #include <string>
+#include <utility>
 
 #include "stream/stream_errors.h"
 
@@ -20,17 +21,26 @@ File::File(std::string_view name, std::uint32_t mode)
     open(name, mode);
 }
 
+// A File that an error left open is closed here, and nothing may be raised
+// while that error travels.
 File::~File()
 {
-    close();
+    release();
 }
 
 void File::close()
 {
-    if (handle_ != platform::noFile) {
-        platform::closeFile(handle_);
-        handle_ = platform::noFile;
+    if (!release()) {
+        throw WriteError();
     }
+}
+
+bool File::release() noexcept
+{
+    if (handle_ == platform::noFile) {
+        return true;
+    }
+    return platform::closeFile(std::exchange(handle_, platform::noFile));
 }
 
 std::uint32_t File::readRaw(void* buffer, std::uint32_t size)

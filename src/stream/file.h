@@ -23,7 +23,9 @@ public:
     File(std::string_view name, std::uint32_t mode);
     ~File() override;
 
-    // Closes the attached file, if any; further calls do nothing.
+    // Closes the attached file, if any; further calls do nothing. The file is
+    // detached either way; WriteError when the system reports that the close
+    // failed, for what it held back may never have reached the file.
     void close() override;
     std::uint32_t readRaw(void* buffer, std::uint32_t size) override;
     std::uint32_t writeRaw(const void* buffer, std::uint32_t size) override;
@@ -35,6 +37,9 @@ public:
     virtual void create(std::string_view name, std::uint32_t mode);
 
 private:
+    // Detaches and closes the attached file, if any; false when the close failed.
+    bool release() noexcept;
+
     platform::FileHandle handle_ = platform::noFile;
 };
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -123,6 +124,24 @@ TEST_F(FileLifecycle, FailedAttachLeavesNoFile)
     EXPECT_THROW(file.create((dir_ / "missing" / "x.bin").string()), CreateError);
     EXPECT_EQ(openDescriptors(), before);
     EXPECT_EQ(firstByte(file), 0);
+}
+
+// A close that the system refuses (here, because the descriptor was closed
+// behind the File's back) is a write failure from close, and the File is
+// without a file afterwards; the destructor meets the same refusal silently.
+TEST_F(FileLifecycle, RefusedCloseRaisesWriteError)
+{
+    File closed(first_, readAccess | writeAccess);
+    std::optional<File> destroyed(std::in_place, second_, readAccess | writeAccess);
+    for (const std::string& path : {first_, second_}) {
+        const std::optional<int> descriptor = descriptorFor(path);
+        ASSERT_TRUE(descriptor.has_value());
+        ::close(*descriptor);
+    }
+    EXPECT_EQ(failureOf([&] { closed.close(); }), "WriteError: unable to write to stream");
+    EXPECT_EQ(failureOf([&] { closed.close(); }), "no error");
+    // A destructor that raised would end the test program.
+    destroyed.reset();
 }
 
 }  // namespace
