@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "libpng/png_entry_points.h"
-#include "main/entry.h"
+#include "main/failure_report.h"
 #include "stream/stream.h"
 
 namespace vellir {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <exception>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -17,10 +16,5 @@ using MainSequence = void (*)(const Arguments& arguments);
 // standard output, "Error: " and the error's report text. Faults during the
 // run are reported the same way.
 int runProgram(int argc, char** argv, std::initializer_list<StartupRoutine> startupRoutines, MainSequence mainSequence);
-
-// For an error that cannot travel back to runProgram's handler, because it
-// arose where nothing may unwind and no recovery point is set: reports it
-// exactly as the handler does and ends the process with status 1.
-[[noreturn]] void endRun(std::exception_ptr error) noexcept;
 
 }  // namespace vellir
