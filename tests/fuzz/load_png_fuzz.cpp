@@ -1,12 +1,19 @@
 // Feeds arbitrary bytes to the reader. Whatever the input, loading either
-// gives a canvas or raises one of the program's own errors; a canvas that
-// loads survives a round trip through the writer pixel for pixel. Anything
-// else — a crash, a sanitizer report, another exception — is a finding.
+// gives a canvas or refuses the input with one of the program's own errors
+// for bad data, or runs out of memory; a canvas that loads survives a round
+// trip through the writer pixel for pixel. Anything else is a finding and
+// ends the process: a crash, a sanitizer report, another exception, and a
+// contract failure (AssertError), which means the code broke its own rule
+// whatever the input was. An index-range failure (ArrayBoundsError) is a
+// finding too, save the one that the design makes the answer to a palette
+// index beyond the palette, a fault of the file's.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "libpng/png_entry_points.h"
 #include "libpng/png_reader.h"
@@ -18,6 +25,18 @@ namespace {
 
 using vellir::testing::Bytes;
 using vellir::testing::MemoryStream;
+
+// The index check that refuses a palette index beyond the palette, by the
+// source file that its report names.
+constexpr std::string_view paletteIndexCheck = "ArrayBoundsError src/libpng/png_converters.cpp(";
+
+[[noreturn]] void finding(const vellir::Failure& failure)
+{
+    std::fputs("Finding: ", stdout);
+    failure.print();
+    std::fflush(stdout);
+    std::abort();
+}
 
 void checkRoundTrip(const vellir::Canvas& loaded)
 {
@@ -41,6 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MemoryStream input(Bytes(data, data + size));
     try {
         checkRoundTrip(*vellir::loadPNG(input));
+    } catch (const vellir::AssertError& failure) {
+        finding(failure);
+    } catch (const vellir::ArrayBoundsError& failure) {
+        if (!failure.message().starts_with(paletteIndexCheck)) {
+            finding(failure);
+        }
     } catch (const vellir::Failure&) {
         // Refusing bad input with the program's own error is the wanted outcome.
     } catch (const std::bad_alloc&) {
