@@ -1,0 +1,191 @@
+// The program where the system, not the input, makes it fail: a file-size
+// limit, closed standard streams, a close that fails. Every failure is still
+// one report line and status 1, and no report ever lands in blah.png.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "support/png_fixture.h"
+#include "support/report.h"
+#include "watched_run.h"
+
+namespace vellir::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+void expectSilentSuccess(const ProcessResult& result)
+{
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.signal, 0);
+}
+
+// ---- a file-size limit ----
+
+// The offsets in `output` where a write of the writer ends: libpng writes the
+// signature, then each chunk as its length and type, its data and its CRC.
+std::set<std::size_t> writeEnds(const Bytes& output)
+{
+    std::set<std::size_t> ends {pngSignature().size()};
+    for (const PngChunk& chunk : listChunks(output)) {
+        ends.insert({chunk.dataOffset(), chunk.crcOffset(), chunk.end()});
+    }
+    return ends;
+}
+
+// At a limit where a write ends the next write is refused whole, between two
+// it is cut short; either way the run reports the write failure, and
+// blah.png holds what fitted. At the output's full size the run succeeds.
+TEST(FileSizeLimit, EveryLimitBelowTheOutputGivesOneReport)
+{
+    const Bytes input = noisyPng(120, 90);
+    const Bytes plain = plainOutput(input);
+    std::set<std::size_t> limits {0};
+    for (const std::size_t end : writeEnds(plain)) {
+        limits.insert({end, end + 1});
+    }
+    ASSERT_EQ(*std::prev(limits.end(), 2), plain.size()) << "the last write does not end the output";
+    ASSERT_GT(listChunks(plain).size(), 4U) << "the output needs several data chunks";
+    for (const std::size_t limit : limits) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        const ScratchDir dir;
+        writeFileBytes(dir / "blinded.png", input);
+        const ProcessResult result = runWithFileSizeLimit(dir, limit);
+        if (limit < plain.size()) {
+            expectReport(result, "Error: unable to write to stream\n");
+            EXPECT_EQ(outputIn(dir), Bytes(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(limit)));
+        } else {
+            expectSilentSuccess(result);
+            EXPECT_EQ(outputIn(dir), plain);
+        }
+    }
+}
+
+// ---- closed standard streams ----
+
+struct ClosedStreams {
+    const char* label;
+    const char* redirections;  // as the shell spells them
+    bool outputOpen;           // whether a report can be seen
+};
+
+const ClosedStreams closings[] = {
+    {"standard input closed", "<&-", true},
+    {"standard output closed", ">&-", false},
+    {"standard error closed", "2>&-", true},
+    {"all three closed", "<&- >&- 2>&-", false},
+};
+
+const Bytes previousOutput = {'k', 'e', 'e', 'p', ' ', 'm', 'e'};
+
+// Waits until the program writes blah.png, then sends it a fault signal: the
+// fault's report is written at once, while blah.png is still open.
+void faultWhileWriting(const ScratchDir& dir, const RunningProgram& program)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!program.holdsOpen(dir / "blah.png")) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the program never opened blah.png";
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(program.send(SIGABRT));
+}
+
+struct StreamSituation {
+    const char* label;
+    Bytes input;
+    std::optional<Bytes> previous;  // blah.png before the run, if any
+    std::string report;             // the line a visible report shows; empty for success
+    bool faultInTheWrite = false;
+    std::optional<Bytes> wanted;  // blah.png after the run, when it is known
+};
+
+// A descriptor that was closed at the start is not handed to blinded.png or
+// blah.png, so the report of a fault in the middle of the write goes where
+// standard output went, never into blah.png.
+TEST(ClosedStandardStreams, NoReportLandsInTheOutput)
+{
+    const Bytes small = noisyPng(60, 40);
+    // Large enough that the program is still writing when the fault arrives.
+    const Bytes large = noisyPng(700, 700);
+    const StreamSituation situations[] = {
+        {"success", small, std::nullopt, "", false, plainOutput(small)},
+        {"the input fails", Bytes(300, 'x'), previousOutput, "Error: File is not a PNG image.\n", false,
+         previousOutput},
+        {"a fault during the write", large, std::nullopt, "Error: Win32 Exception\n", true, std::nullopt},
+    };
+    for (const ClosedStreams& closing : closings) {
+        for (const StreamSituation& situation : situations) {
+            SCOPED_TRACE(std::string(closing.label) + ", " + situation.label);
+            const ScratchDir dir;
+            writeFileBytes(dir / "blinded.png", situation.input);
+            if (situation.previous) {
+                writeFileBytes(dir / "blah.png", *situation.previous);
+            }
+            Watcher watch;
+            if (situation.faultInTheWrite) {
+                watch = [&](const RunningProgram& program) { faultWhileWriting(dir, program); };
+            }
+            const ProcessResult result = runWatched(dir, closing.redirections, watch);
+            EXPECT_EQ(result.status, situation.report.empty() ? 0 : 1);
+            EXPECT_EQ(result.out, closing.outputOpen ? situation.report : "");
+            EXPECT_EQ(result.err, "");
+            const Bytes output = outputIn(dir);
+            EXPECT_EQ(std::string(output.begin(), output.end()).find("Error: "), std::string::npos)
+                << "a report is inside blah.png";
+            if (situation.wanted) {
+                EXPECT_EQ(output, *situation.wanted);
+            }
+        }
+    }
+}
+
+// ---- a failing close ----
+
+// The preloaded close fails for the file it is told of. Only the output's
+// close can lose data, so only its failure is reported.
+TEST(FailingClose, OfTheOutputIsAWriteFailure)
+{
+    struct CloseCase {
+        const char* failing;
+        std::string report;
+    };
+    const CloseCase cases[] = {
+        {"blah.png", "Error: unable to write to stream\n"},
+        {"blinded.png", ""},
+    };
+    // AddressSanitizer wants its runtime first among the libraries; the shim
+    // comes before it, and intercepts nothing of the sanitizer's.
+    const char* const sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    const std::string asanOptions
+        = std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") + ":verify_asan_link_order=0";
+    const Bytes input = noisyPng(40, 30);
+    for (const CloseCase& c : cases) {
+        SCOPED_TRACE(c.failing);
+        const ScratchDir dir;
+        writeFileBytes(dir / "blinded.png", input);
+        const ProcessOptions options {dir.path(),
+                                      {{"LD_PRELOAD", VELLIR_FAILING_CLOSE},
+                                       {"VELLIR_FAIL_CLOSE", c.failing},
+                                       {"ASAN_OPTIONS", asanOptions}}};
+        const ProcessResult result = runProcess(VELLIR_COMPOSE, {}, options);
+        if (c.report.empty()) {
+            expectSilentSuccess(result);
+            EXPECT_EQ(outputIn(dir), plainOutput(input));
+        } else {
+            expectReport(result, c.report);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vellir::testing

@@ -1,0 +1,123 @@
+#include "watched_run.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/pidfd.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <system_error>
+#include <thread>
+
+#include "support/png_fixture.h"
+
+namespace vellir::testing {
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The process id that the shell wrote into `file`, or 0 when none came in time.
+int awaitProcessId(const fs::path& file)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream in(file);
+        std::string line;
+        // The line is complete only with its line feed.
+        if (std::getline(in, line) && !in.eof()) {
+            return std::stoi(line);
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return 0;
+}
+
+}  // namespace
+
+Bytes noisyPng(std::uint32_t width, std::uint32_t height)
+{
+    PngImage picture;
+    picture.width = width;
+    picture.height = height;
+    picture.colourType = pngRgb;
+    std::mt19937 generator(width * 7919 + height);
+    picture.samples.resize(std::size_t {width} * height * 3);
+    for (std::uint16_t& sample : picture.samples) {
+        sample = static_cast<std::uint16_t>(generator() % 256);
+    }
+    return encodePng(picture);
+}
+
+ProcessResult runOn(const ScratchDir& dir, const Bytes& input)
+{
+    writeFileBytes(dir / "blinded.png", input);
+    return runProcess(VELLIR_COMPOSE, {}, {dir.path(), {}});
+}
+
+Bytes outputIn(const ScratchDir& dir)
+{
+    if (!fs::exists(dir / "blah.png")) {
+        ADD_FAILURE() << "blah.png was not written";
+        return {};
+    }
+    return readFileBytes(dir / "blah.png");
+}
+
+Bytes plainOutput(const Bytes& input)
+{
+    const ScratchDir dir;
+    const ProcessResult result = runOn(dir, input);
+    EXPECT_EQ(result.status, 0) << result.out;
+    return outputIn(dir);
+}
+
+ProcessResult runWithFileSizeLimit(const ScratchDir& dir, std::size_t limit)
+{
+    return runProcess("/usr/bin/prlimit", {"--fsize=" + std::to_string(limit), VELLIR_COMPOSE}, {dir.path(), {}});
+}
+
+bool RunningProgram::send(int signal) const
+{
+    return ::pidfd_send_signal(pidfd_, signal, nullptr, 0) == 0;
+}
+
+bool RunningProgram::holdsOpen(const fs::path& path) const
+{
+    std::error_code error;
+    const fs::path wanted = fs::weakly_canonical(path, error);
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", error)) {
+        if (fs::read_symlink(entry.path(), error) == wanted) {
+            return true;
+        }
+    }
+    return false;
+}
+
+ProcessResult runWatched(const ScratchDir& dir, const std::string& redirections, const Watcher& watch)
+{
+    const ScratchDir own;
+    const fs::path processIdFile = own / "pid";
+    std::thread watcher([&] {
+        if (!watch) {
+            return;
+        }
+        const int pid = awaitProcessId(processIdFile);
+        ASSERT_GT(pid, 0) << "the shell did not start the program";
+        const int pidfd = ::pidfd_open(pid, 0);
+        ASSERT_GE(pidfd, 0) << "the program has gone already";
+        watch(RunningProgram(pid, pidfd));
+        ::close(pidfd);
+    });
+    // The shell's process becomes the program's, so its number is the program's.
+    const std::string script = "echo $$ > \"$1\" && exec \"$0\" " + redirections;
+    const ProcessResult result
+        = runProcess("/bin/sh", {"-c", script, VELLIR_COMPOSE, processIdFile.string()}, {dir.path(), {}});
+    watcher.join();
+    return result;
+}
+
+}  // namespace vellir::testing

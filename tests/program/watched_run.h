@@ -1,0 +1,60 @@
+#pragma once
+
+// Whole runs of the program in surroundings that a plain run does not give:
+// closed standard streams, a file-size limit, a process that the test signals
+// while it runs. POSIX only, like what they test.
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "support/bytes.h"
+#include "support/process.h"
+#include "support/scratch_dir.h"
+
+namespace vellir::testing {
+
+// A PNG of `width` × `height` random RGB pixels: it compresses badly, so
+// reading and writing it take many pieces.
+Bytes noisyPng(std::uint32_t width, std::uint32_t height);
+
+// Copies `input` into `dir` as blinded.png and runs the program there.
+ProcessResult runOn(const ScratchDir& dir, const Bytes& input);
+
+// The bytes of blah.png in `dir`; a test failure and no bytes when there is none.
+Bytes outputIn(const ScratchDir& dir);
+
+// What a plain run makes of `input`: the bytes of its blah.png.
+Bytes plainOutput(const Bytes& input);
+
+// Runs the program under `prlimit`, with files limited to `limit` bytes.
+ProcessResult runWithFileSizeLimit(const ScratchDir& dir, std::size_t limit);
+
+// The program's process while it runs, reached through a pidfd, so that no
+// signal can reach another process that has been given its number since.
+class RunningProgram {
+public:
+    RunningProgram(int pid, int pidfd) : pid_(pid), pidfd_(pidfd) { }
+
+    // Sends `signal`; false once the process is gone.
+    bool send(int signal) const;
+    // Whether the process holds `path` open.
+    bool holdsOpen(const std::filesystem::path& path) const;
+
+private:
+    int pid_;
+    int pidfd_;
+};
+
+// Called on a thread of its own once the program runs; the run is over when
+// both the program and the watcher are.
+using Watcher = std::function<void(const RunningProgram&)>;
+
+// Runs the program in `dir` through the shell, which applies `redirections`
+// (such as ">&-") as it becomes the program, and hands its process to
+// `watch`, if any. A watcher relies on the program still running when it
+// starts, for a program that has ended may be gone before it can be reached.
+ProcessResult runWatched(const ScratchDir& dir, const std::string& redirections, const Watcher& watch);
+
+}  // namespace vellir::testing
