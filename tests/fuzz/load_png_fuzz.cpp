@@ -51,12 +51,29 @@ void checkRoundTrip(const vellir::Canvas& loaded)
     }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+void bindLibpng()
 {
     static const bool bound = (vellir::loadPngEntryPoints(), true);
     (void)bound;
+}
+
+}  // namespace
+
+// libFuzzer's start-up hook: says which libpng the fuzzer runs against, since
+// a run may load one built for fuzzing in place of the system's.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    bindLibpng();
+    using Version = decltype(&::png_get_libpng_ver);
+    const auto version
+        = reinterpret_cast<Version>(vellir::platform::findSymbol(vellir::pngLibrary().library, "png_get_libpng_ver"));
+    std::fprintf(stderr, "libpng %s\n", version != nullptr ? version(nullptr) : "of unknown version");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    bindLibpng();
     MemoryStream input(Bytes(data, data + size));
     try {
         checkRoundTrip(*vellir::loadPNG(input));
