@@ -32,3 +32,6 @@ set(CPACK_STRIP_FILES ON)
 # that dependency in the binary; dpkg-shlibdeps finds the linked ones.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS libpng16-16)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+# After the contact, which signs the changelog's entries.
+include(${CMAKE_CURRENT_LIST_DIR}/DebianDocs.cmake)
