@@ -1,12 +1,48 @@
 # Windows: a zip to unpack anywhere, holding the program, the libpng.dll it
-# loads from its own folder, and a note on how to run it. The program needs
-# no other DLL than the system's, so nothing else goes in.
+# loads from its own folder, a note on how to run it, and the licences of
+# what it holds. The program needs no other DLL than the system's, so nothing
+# else goes in.
 install(TARGETS vellir-compose RUNTIME DESTINATION .)
 install(FILES ${VELLIR_PNG_PREFIX}/bin/libpng.dll DESTINATION .)
-# With CR LF line ends, so that every Notepad shows the note as it is meant.
-set(vellir_windows_readme ${PROJECT_BINARY_DIR}/README.txt)
-configure_file(${PROJECT_SOURCE_DIR}/doc/windows-readme.txt ${vellir_windows_readme} @ONLY NEWLINE_STYLE WIN32)
-install(FILES ${vellir_windows_readme} DESTINATION .)
+# libpng.dll is a file to CMake, not a target, so stripping it is asked for here;
+# its debug information stays in the libpng build.
+install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/libpng.dll\" COMMAND_ERROR_IS_FATAL ANY)
+endif()")
+
+# The versions that the note names: libpng's from the headers it was built
+# with, zlib's from the target's zlib.h, which is built into libpng.dll.
+find_file(VELLIR_ZLIB_HEADER zlib.h REQUIRED)
+file(STRINGS ${VELLIR_PNG_PREFIX}/include/png.h libpng_version REGEX "^#define PNG_LIBPNG_VER_STRING ")
+file(STRINGS ${VELLIR_ZLIB_HEADER} zlib_version REGEX "^#define ZLIB_VERSION ")
+string(REGEX REPLACE "^.*\"(.+)\".*$" "\\1" VELLIR_LIBPNG_VERSION "${libpng_version}")
+string(REGEX REPLACE "^.*\"(.+)\".*$" "\\1" VELLIR_ZLIB_VERSION "${zlib_version}")
+
+# vellir_windows_text(<name in the zip> <source> [@ONLY]): a text file of the
+# zip, with CR LF line ends so that every Notepad shows it as it is meant;
+# @ONLY fills in the @VARIABLES@ it names.
+function(vellir_windows_text name source)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  file(READ ${source} text)
+  if(ARGN STREQUAL "@ONLY")
+    string(CONFIGURE "${text}" text @ONLY)
+  endif()
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE ${PROJECT_BINARY_DIR}/zip/${name} "${text}")
+  install(FILES ${PROJECT_BINARY_DIR}/zip/${name} DESTINATION .)
+endfunction()
+vellir_windows_text(README.txt ${PROJECT_SOURCE_DIR}/doc/windows-readme.txt @ONLY)
+vellir_windows_text(LICENSE.txt ${PROJECT_SOURCE_DIR}/LICENSE)
+# libpng's licence from the source the DLL was built from; zlib's is the
+# notice that opens its zlib.h.
+vellir_windows_text(libpng-LICENSE.txt ${VELLIR_PNG_PREFIX}/share/doc/libpng/LICENSE)
+file(READ ${VELLIR_ZLIB_HEADER} zlib_header)
+if(NOT zlib_header MATCHES "^/\\*([^*]+Mark Adler[^*]+)\\*/")
+  message(FATAL_ERROR "${VELLIR_ZLIB_HEADER} does not open with zlib's licence notice")
+endif()
+string(STRIP "${CMAKE_MATCH_1}" zlib_notice)
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/zlib-notice.txt CONTENT "${zlib_notice}\n" @ONLY)
+vellir_windows_text(zlib-LICENSE.txt ${PROJECT_BINARY_DIR}/zlib-notice.txt)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME vellir-compose)

@@ -20,6 +20,7 @@ from wine_run import report_stderr, run, start_wine_session, wine_run
 
 INPUT, OUTPUT = "blinded.png", "blah.png"
 LIBRARY, README = "libpng.dll", "README.txt"
+LICENCES = ["LICENSE.txt", "libpng-LICENSE.txt", "zlib-LICENSE.txt"]
 # Stands for the libpng.dll that comes in the zip, where a check may give another or none.
 PACKAGED = "the zip's own libpng.dll"
 OFFSET, SCALE = 50, 2
@@ -169,11 +170,14 @@ class Checks:
 
     def check_zip(self):
         name = "the zip"
+        wanted = sorted([self.arguments.program.name, LIBRARY, README, *LICENCES])
         with zipfile.ZipFile(self.arguments.zip) as archive:
             names = sorted(archive.namelist())
-        wanted = sorted([self.arguments.program.name, LIBRARY, README])
-        if names != wanted:
-            self.fail(name, f"holds {names}, not {wanted}")
+            if names != wanted:
+                return self.fail(name, f"holds {names}, not {wanted}")
+            for binary in (self.arguments.program.name, LIBRARY):
+                for fault in pe_traits(archive.read(binary)):
+                    self.fail(name, f"{binary}: {fault}")
         if self.arguments.zip.stat().st_mtime < self.arguments.program.stat().st_mtime:
             self.fail(name, "is older than the program: run cpack --preset windows")
 
@@ -196,6 +200,23 @@ def compose(source):
         at = 4 * ((OFFSET + y) * width + OFFSET)
         rgba[at:at + 4 * count] = source.rgba[4 * y * source.width:4 * (y * source.width + count)]
     return type(source)(width, height, bytes(rgba))
+
+
+# The PE flags of ASLR and DEP, in the optional header's DllCharacteristics.
+DYNAMIC_BASE, NX_COMPAT = 0x0040, 0x0100
+
+
+def pe_traits(image):
+    """What the zip promises of each binary in it: stripped (no COFF symbol table
+    left), and loaded with ASLR and DEP."""
+    (header,) = struct.unpack_from("<I", image, 0x3C)
+    if image[header:header + 4] != b"PE\0\0":
+        return ["not a PE image"]
+    (symbols,) = struct.unpack_from("<I", image, header + 16)
+    (characteristics,) = struct.unpack_from("<H", image, header + 24 + 70)
+    faults = [] if symbols == 0 else [f"{symbols} symbols, not stripped"]
+    return faults + [f"no {name}" for name, flag in (("ASLR", DYNAMIC_BASE), ("DEP", NX_COMPAT))
+                     if not characteristics & flag]
 
 
 def first_difference(checks, name, produced, wanted, what):
