@@ -19,12 +19,20 @@ program=$(pwd)/build/default/vellir-compose
 cd "$work"
 convert -seed 7 -size "${width}x${height}" plasma:fractal -channel A -fx '(i/w+j/h)/2' +channel PNG32:blinded.png
 
-# median of the wall seconds and of the peak KiB over the runs
+# median of the wall seconds and, on its own, median of the peak KiB over the
+# runs: the run of median time need not be the run of median memory
+median() {
+  sort -n | awk '{ value[NR] = $1 } END { print value[int((NR + 1) / 2)] }'
+}
 measure() {
   for _ in $(seq "$runs"); do
     /usr/bin/time -f '%e %M' -o time.txt "$@" >/dev/null
     cat time.txt
-  done | sort -n | awk '{ wall[NR] = $1; mem[NR] = $2 } END { m = int((NR + 1) / 2); printf "%8.3f s %8.1f MiB\n", wall[m], mem[m] / 1024 }'
+  done >runs.txt
+  local wall memory
+  wall=$(cut -d' ' -f1 runs.txt | median)
+  memory=$(cut -d' ' -f2 runs.txt | median)
+  awk -v wall="$wall" -v memory="$memory" 'BEGIN { printf "%8.3f s %8.1f MiB\n", wall, memory / 1024 }'
 }
 
 printf '%-14s' vellir-compose; measure "$program"
