@@ -51,3 +51,4 @@ set(CPACK_PACKAGE_FILE_NAME vellir-compose-${PROJECT_VERSION}-win32)
 # The files sit at the top of the zip, as a user expects of a program to unpack.
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/CPackSortedZip.cmake)
