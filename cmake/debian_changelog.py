@@ -10,6 +10,10 @@ import textwrap
 HEADING = re.compile(r"## (?P<version>[0-9][0-9A-Za-z.+~-]*) — (?P<date>\d{4}-\d{2}-\d{2})$")
 
 
+class ChangelogError(Exception):
+    pass
+
+
 def releases(lines):
     """(version, date, items) for each release heading, in the file's order."""
     found = []
@@ -25,9 +29,12 @@ def releases(lines):
         elif line.startswith("  ") and found[-1][2]:
             found[-1][2][-1] += " " + line.strip()
         else:
-            sys.exit(f"CHANGELOG.md:{number}: a release holds '- ' items only: {line!r}")
-    if not found or not all(items for _, _, items in found):
-        sys.exit("CHANGELOG.md: every release needs a heading and at least one item")
+            raise ChangelogError(f"line {number}: a release holds '- ' items only: {line!r}")
+    if not found:
+        raise ChangelogError("no release heading of the form '## <version> — <YYYY-MM-DD>'")
+    for version, _, items in found:
+        if not items:
+            raise ChangelogError(f"release {version} has no items")
     return found
 
 
@@ -39,11 +46,19 @@ def debian_entry(package, maintainer, version, date, items):
             f" -- {maintainer}  {email.utils.format_datetime(date)}\n")
 
 
+def debian_changelog(text, package, maintainer):
+    return "\n".join(debian_entry(package, maintainer, *release) for release in releases(text.splitlines()))
+
+
 def main(changelog, package, maintainer, output):
     with open(changelog, encoding="utf-8") as source:
-        entries = [debian_entry(package, maintainer, *release) for release in releases(source.read().splitlines())]
+        text = source.read()
+    try:
+        result = debian_changelog(text, package, maintainer)
+    except ChangelogError as error:
+        sys.exit(f"{changelog}: {error}")
     with open(output, "w", encoding="utf-8") as target:
-        target.write("\n".join(entries))
+        target.write(result)
 
 
 if __name__ == "__main__":
