@@ -2,6 +2,9 @@
 include(GNUInstallDirs)
 
 install(TARGETS vellir-compose RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Plain strip keeps .comment, the compiler's name and version; Debian's own
+# packages go without it, and lintian says so.
+vellir_install_stripping(${CMAKE_INSTALL_BINDIR}/vellir-compose ${CMAKE_OBJCOPY} --remove-section=.comment)
 
 # Debian ships manual pages compressed, without name or time stamp in the
 # archive so that every build of the page is the same; man reads either form.

@@ -6,9 +6,7 @@ install(TARGETS vellir-compose RUNTIME DESTINATION .)
 install(FILES ${VELLIR_PNG_PREFIX}/bin/libpng.dll DESTINATION .)
 # libpng.dll is a file to CMake, not a target, so stripping it is asked for here;
 # its debug information stays in the libpng build.
-install(CODE "if(CMAKE_INSTALL_DO_STRIP)
-  execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/libpng.dll\" COMMAND_ERROR_IS_FATAL ANY)
-endif()")
+vellir_install_stripping(libpng.dll ${CMAKE_STRIP} --strip-all)
 
 # The versions that the note names: libpng's from the headers it was built
 # with, zlib's from the target's zlib.h, which is built into libpng.dll.
