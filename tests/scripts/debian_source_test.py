@@ -10,8 +10,8 @@ from pathlib import Path
 
 import debian_source as tool
 
-DEBIAN = "Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm\nComponents: main\n"
-SECURITY = ("Types: deb-src\nURIs: http://security.debian.org/debian-security\nSuites: bookworm-security\n"
+DEBIAN = "Types: deb-src\nURIs: http://archive.example/debian\nSuites: bookworm\nComponents: main\n"
+SECURITY = ("Types: deb-src\nURIs: http://security.example/debian-security\nSuites: bookworm-security\n"
             "Components: main\n")
 KEY = "/usr/share/keyrings/debian-archive-keyring.gpg"
 INLINE_KEY = """\
@@ -25,16 +25,16 @@ Signed-By:
 # and the deb-src stanzas wanted from them.
 CASES = {
     "one-line entry": (
-        {"sources.list": "deb http://deb.debian.org/debian bookworm main\n"},
+        {"sources.list": "deb http://archive.example/debian bookworm main\n"},
         [DEBIAN]),
     "one-line components and a trailing comment": (
-        {"sources.list": "deb http://deb.debian.org/debian bookworm main  contrib # and non-free once\n"},
+        {"sources.list": "deb http://archive.example/debian bookworm main  contrib # and non-free once\n"},
         [DEBIAN.replace("main", "main contrib")]),
     "one-line Signed-By and Trusted options beside others": (
-        {"sources.list": f"deb [arch=amd64 signed-by={KEY} trusted=yes] http://deb.debian.org/debian bookworm main\n"},
+        {"sources.list": f"deb [arch=amd64 signed-by={KEY} trusted=yes] http://archive.example/debian bookworm main\n"},
         [DEBIAN + f"Signed-By: {KEY}\nTrusted: yes\n"]),
     "one-line options without spaces, in capitals": (
-        {"sources.list": f"deb [Signed-By={KEY}]http://deb.debian.org/debian bookworm main\n"},
+        {"sources.list": f"deb [Signed-By={KEY}]http://archive.example/debian bookworm main\n"},
         [DEBIAN + f"Signed-By: {KEY}\n"]),
     "one-line flat repository has no components": (
         {"sources.list": "deb http://example.org/repo ./\n"},
@@ -43,22 +43,22 @@ CASES = {
         {"sources.list": "# deb http://old.example.org/debian bookworm main\n"
                          "   #deb http://old.example.org/debian bookworm main\n"
                          "deb-src http://src.example.org/debian bookworm main\n"
-                         "deb http://deb.debian.org/debian bookworm main\n"},
+                         "deb http://archive.example/debian bookworm main\n"},
         [DEBIAN]),
     "deb822 stanza with several suites and both types": (
         {"sources.list.d/debian.sources": """\
             Types: deb deb-src
-            URIs: http://deb.debian.org/debian
+            URIs: http://archive.example/debian
             Suites: bookworm bookworm-updates
             Components: main contrib
             Architectures: amd64
             """},
-        ["Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm bookworm-updates\n"
+        ["Types: deb-src\nURIs: http://archive.example/debian\nSuites: bookworm bookworm-updates\n"
          "Components: main contrib\n"]),
     "deb822 Signed-By as a path and Trusted, field names in any case": (
         {"sources.list.d/debian.sources": f"""\
             types: deb
-            uris: http://deb.debian.org/debian
+            uris: http://archive.example/debian
             SUITES: bookworm
             Components: main
             Signed-By: {KEY}
@@ -66,7 +66,7 @@ CASES = {
             """},
         [DEBIAN + f"Signed-By: {KEY}\nTrusted: yes\n"]),
     "deb822 inline key over several lines, with its empty-line dots and a comment among them": (
-        {"sources.list.d/debian.sources": "Types: deb\nURIs: http://deb.debian.org/debian\nSuites: bookworm\n"
+        {"sources.list.d/debian.sources": "Types: deb\nURIs: http://archive.example/debian\nSuites: bookworm\n"
                                           "Components: main\n"
                                           + INLINE_KEY.replace("\n", "\n# the archive's signing key\n", 1) + "\n"},
         [DEBIAN + INLINE_KEY + "\n"]),
@@ -74,16 +74,16 @@ CASES = {
         {"sources.list.d/debian.sources": """\
             # The main archive
             Types: deb
-            # http://snapshot.debian.org/archive/debian/20250520T000000Z
-            URIs: http://deb.debian.org/debian
-            #URIs: http://snapshot.debian.org/archive/debian/20250520T000000Z
+            # http://snapshot.example/archive/debian/20250520T000000Z
+            URIs: http://archive.example/debian
+            #URIs: http://snapshot.example/archive/debian/20250520T000000Z
             # Enabled: no
             Suites: bookworm
             Components: main
 
             # Security updates
             Types: deb
-            URIs: http://security.debian.org/debian-security
+            URIs: http://security.example/debian-security
             Suites: bookworm-security
             Components: main
             """},
@@ -92,23 +92,23 @@ CASES = {
         {"sources.list.d/debian.sources": "".join(
             f"Types: deb\nURIs: http://off.example.org/{word}\nSuites: bookworm\nEnabled: {word}\n\n"
             for word in ("no", "No", "false", "off", "without", "disable", "0"))
-            + "Types: deb\nURIs: http://deb.debian.org/debian\nSuites: bookworm\nComponents: main\nEnabled: yes\n"},
+            + "Types: deb\nURIs: http://archive.example/debian\nSuites: bookworm\nComponents: main\nEnabled: yes\n"},
         [DEBIAN]),
     "deb822 deb-src-only stanza": (
         {"sources.list.d/src.sources": "Types: deb-src\nURIs: http://src.example.org/debian\nSuites: bookworm\n\n",
-         "sources.list.d/debian.sources": "Types: deb\nURIs: http://deb.debian.org/debian\nSuites: bookworm\n"
+         "sources.list.d/debian.sources": "Types: deb\nURIs: http://archive.example/debian\nSuites: bookworm\n"
                                           "Components: main\n"},
         [DEBIAN]),
     "the same entry in both formats and twice in a list is derived once": (
-        {"sources.list": "deb http://deb.debian.org/debian bookworm main\n"
-                         "deb  http://deb.debian.org/debian  bookworm  main\n",
-         "sources.list.d/debian.sources": "Types: deb\nURIs: http://deb.debian.org/debian\nSuites: bookworm\n"
+        {"sources.list": "deb http://archive.example/debian bookworm main\n"
+                         "deb  http://archive.example/debian  bookworm  main\n",
+         "sources.list.d/debian.sources": "Types: deb\nURIs: http://archive.example/debian\nSuites: bookworm\n"
                                           "Components: main\n",
-         "sources.list.d/security.list": "deb http://security.debian.org/debian-security bookworm-security main\n"
-                                         "deb http://deb.debian.org/debian bookworm main\n"},
+         "sources.list.d/security.list": "deb http://security.example/debian-security bookworm-security main\n"
+                                         "deb http://archive.example/debian bookworm main\n"},
         [DEBIAN, SECURITY]),
     "parts files that apt does not read": (
-        {"sources.list.d/debian.sources": "Types: deb\nURIs: http://deb.debian.org/debian\nSuites: bookworm\n"
+        {"sources.list.d/debian.sources": "Types: deb\nURIs: http://archive.example/debian\nSuites: bookworm\n"
                                           "Components: main\n",
          "sources.list.d/old.list.disabled": "deb http://old.example.org/debian bookworm main\n",
          "sources.list.d/old.sources.save": "Types: deb\nURIs: http://old.example.org/debian\nSuites: bookworm\n",
@@ -121,13 +121,13 @@ CASES = {
 FAILURES = {
     "no source files at all": ({}, "apt has no source files"),
     "only files that apt does not read": (
-        {"sources.list.d/debian.sources.disabled": "Types: deb\nURIs: http://deb.debian.org/debian\n"
+        {"sources.list.d/debian.sources.disabled": "Types: deb\nURIs: http://archive.example/debian\n"
                                                    "Suites: bookworm\n"},
         "apt has no source files"),
     "no enabled deb entry": (
-        {"sources.list": "# deb http://deb.debian.org/debian bookworm main\n"
-                         "deb-src http://deb.debian.org/debian bookworm main\n",
-         "sources.list.d/debian.sources": "Types: deb\nURIs: http://deb.debian.org/debian\nSuites: bookworm\n"
+        {"sources.list": "# deb http://archive.example/debian bookworm main\n"
+                         "deb-src http://archive.example/debian bookworm main\n",
+         "sources.list.d/debian.sources": "Types: deb\nURIs: http://archive.example/debian\nSuites: bookworm\n"
                                           "Enabled: no\n"},
         "no enabled deb entry in"),
 }
