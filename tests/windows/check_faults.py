@@ -6,7 +6,7 @@ standard output. Ordinary C++ exceptions must pass unreported."""
 import sys
 import tempfile
 
-from wine_run import report_stderr, start_probe_check, wine_run
+from wine_run import report_stderr, probe_check_arguments, wine_run
 
 CASES = [
     ("none", 0, b""),
@@ -23,7 +23,7 @@ CASES = [
 
 
 def main():
-    arguments = start_probe_check()
+    arguments = probe_check_arguments()
     failed = 0
     with tempfile.TemporaryDirectory(prefix="vellir-faults-") as scratch:
         for fault, status, line in CASES:

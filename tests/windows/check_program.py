@@ -16,7 +16,7 @@ from dataclasses import dataclass
 from pathlib import Path
 
 from png_pixels import decode
-from wine_run import report_stderr, run, start_wine_session, wine_run
+from wine_run import report_stderr, run, wine_run
 
 INPUT, OUTPUT = "blinded.png", "blah.png"
 LIBRARY, README = "libpng.dll", "README.txt"
@@ -241,7 +241,6 @@ def main():
     if not arguments.zip.is_file():
         print(f"no zip at {arguments.zip}: cpack --preset windows makes it")
         return 1
-    start_wine_session(arguments.wine)
     with tempfile.TemporaryDirectory(prefix="vellir-windows-") as scratch:
         checks = Checks(arguments, Path(scratch))
         checks.check_zip()

@@ -20,31 +20,22 @@ def run(command, cwd):
                               env=dict(os.environ), timeout=300, check=False))
 
 
-def start_wine_session(wine, create_prefix=False):
-    """Starts the Wine server and Wine's own background programs with no
-    inherited output, and lets them live a few idle seconds. Whatever a run
-    starts itself keeps that run's pipes open until it exits, which would hold
-    up every read of the run's output."""
-    quiet = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL,
-             "timeout": 120, "check": False}
-    wineserver = os.path.join(os.path.dirname(os.fspath(wine)), "wineserver")
-    subprocess.run([wineserver, "--persistent=10"], **quiet)
-    subprocess.run([os.fspath(wine), "wineboot", *(["--init"] if create_prefix else [])], **quiet)
-
-
-def start_probe_check():
+def probe_check_arguments():
     """The arguments of a check that runs one Windows probe program, --wine and
-    --probe, once the Wine session is started."""
+    --probe."""
     parser = argparse.ArgumentParser()
     for option in ("wine", "probe"):
         parser.add_argument(f"--{option}", type=lambda path: Path(path).absolute(), required=True)
-    arguments = parser.parse_args()
-    start_wine_session(arguments.wine)
-    return arguments
+    return parser.parse_args()
+
+
+# The emulator through which CTest starts the Windows test programs: it makes
+# the prefix and the shared Wine session once, whoever comes first.
+RUN_UNDER_WINE = Path(__file__).with_name("run_under_wine")
 
 
 def wine_run(wine, program, cwd, *args):
-    return run([os.fspath(wine), os.path.abspath(program), *args], cwd)
+    return run([os.fspath(RUN_UNDER_WINE), os.fspath(wine), os.path.abspath(program), *args], cwd)
 
 
 def report_stderr(name, result):
