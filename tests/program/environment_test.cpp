@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <iterator>
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 
 #include "support/png_fixture.h"
 #include "support/report.h"
@@ -19,8 +17,6 @@
 
 namespace vellir::testing {
 namespace {
-
-using namespace std::chrono_literals;
 
 void expectSilentSuccess(const ProcessResult& result)
 {
@@ -92,11 +88,7 @@ const Bytes previousOutput = {'k', 'e', 'e', 'p', ' ', 'm', 'e'};
 // fault's report is written at once, while blah.png is still open.
 void faultWhileWriting(const ScratchDir& dir, const RunningProgram& program)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!program.holdsOpen(dir / "blah.png")) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the program never opened blah.png";
-        std::this_thread::sleep_for(1ms);
-    }
+    ASSERT_TRUE(pollFor([&] { return program.holdsOpen(dir / "blah.png"); })) << "the program never opened blah.png";
     EXPECT_TRUE(program.send(SIGABRT));
 }
 

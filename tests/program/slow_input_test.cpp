@@ -42,12 +42,12 @@ private:
 // Opens the FIFO for writing once the program has opened it for reading.
 int openWhenRead(const fs::path& fifo)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
     int descriptor = -1;
-    while ((descriptor = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO
-           && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(pause);
-    }
+    // Until a reader has it open, a FIFO refuses a writer that will not wait.
+    pollFor([&] {
+        descriptor = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        return descriptor >= 0 || errno != ENXIO;
+    });
     if (descriptor >= 0) {
         ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     }

@@ -23,20 +23,32 @@ using namespace std::chrono_literals;
 // The process id that the shell wrote into `file`, or 0 when none came in time.
 int awaitProcessId(const fs::path& file)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < deadline) {
+    int pid = 0;
+    pollFor([&] {
         std::ifstream in(file);
         std::string line;
         // The line is complete only with its line feed.
         if (std::getline(in, line) && !in.eof()) {
-            return std::stoi(line);
+            pid = std::stoi(line);
         }
-        std::this_thread::sleep_for(1ms);
-    }
-    return 0;
+        return pid != 0;
+    });
+    return pid;
 }
 
 }  // namespace
+
+bool pollFor(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
 
 Bytes noisyPng(std::uint32_t width, std::uint32_t height)
 {

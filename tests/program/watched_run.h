@@ -19,6 +19,10 @@ namespace vellir::testing {
 // reading and writing it take many pieces.
 Bytes noisyPng(std::uint32_t width, std::uint32_t height);
 
+// Asks `done` every millisecond until it holds, for 30 seconds at most:
+// whether it came to hold. For what another process does in its own time.
+bool pollFor(const std::function<bool()>& done);
+
 // Copies `input` into `dir` as blinded.png and runs the program there.
 ProcessResult runOn(const ScratchDir& dir, const Bytes& input);
 
