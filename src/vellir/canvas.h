@@ -1,16 +1,22 @@
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 namespace vellir {
 
-// One pixel: in memory its bytes are red, green, blue, alpha, in that order;
-// read as a little-endian number that is 0xAABBGGRR. Colour is straight, not
-// premultiplied; alpha 255 is opaque. The PNG reader and writer rely on this
-// byte order to move 8-bit RGBA samples without reordering them.
+// One pixel: in memory its bytes are red, green, blue, alpha, in that order, on
+// every machine. As a number that is 0xAABBGGRR on a little-endian machine and
+// 0xRRGGBBAA on a big-endian one. Colour is straight, not premultiplied; alpha
+// 255 is opaque. The PNG reader and writer rely on this byte order to move
+// 8-bit RGBA samples without reordering them.
 using Pixel = std::uint32_t;
+
+static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big,
+              "a pixel's bytes are placed for little- or big-endian machines only");
 
 inline constexpr Pixel transparentBlack = 0;
 inline constexpr Pixel opaqueWhite = 0xFFFFFFFF;
@@ -18,7 +24,11 @@ inline constexpr Pixel opaqueWhite = 0xFFFFFFFF;
 // Note the argument order: blue first, red third.
 constexpr Pixel packPixel(std::uint8_t blue, std::uint8_t green, std::uint8_t red, std::uint8_t alpha)
 {
-    return Pixel {alpha} << 24 | Pixel {blue} << 16 | Pixel {green} << 8 | Pixel {red};
+    if constexpr (std::endian::native == std::endian::little) {
+        return Pixel {alpha} << 24 | Pixel {blue} << 16 | Pixel {green} << 8 | Pixel {red};
+    } else {
+        return Pixel {red} << 24 | Pixel {green} << 16 | Pixel {blue} << 8 | Pixel {alpha};
+    }
 }
 
 constexpr Pixel packOpaquePixel(std::uint8_t blue, std::uint8_t green, std::uint8_t red)
@@ -26,8 +36,11 @@ constexpr Pixel packOpaquePixel(std::uint8_t blue, std::uint8_t green, std::uint
     return packPixel(blue, green, red, 255);
 }
 
-static_assert(packPixel(0x33, 0x22, 0x11, 0x44) == 0x44332211);
-static_assert(packOpaquePixel(0x33, 0x22, 0x11) == 0xFF332211);
+// Checked on the bytes, not the number, so that they hold on either byte order.
+static_assert(std::bit_cast<std::array<std::uint8_t, 4>>(packPixel(0x33, 0x22, 0x11, 0x44))
+              == std::array<std::uint8_t, 4> {0x11, 0x22, 0x33, 0x44});
+static_assert(std::bit_cast<std::array<std::uint8_t, 4>>(packOpaquePixel(0x33, 0x22, 0x11))
+              == std::array<std::uint8_t, 4> {0x11, 0x22, 0x33, 0xFF});
 
 // The pixel array of a canvas, owned by whoever holds it.
 using PixelBuffer = std::unique_ptr<Pixel[]>;

@@ -1,7 +1,6 @@
 #include "png_test_support.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "libpng/png_entry_points.h"
 
@@ -19,20 +18,6 @@ public:
     ::testing::AddGlobalTestEnvironment(new PngLibraryEnvironment);
 
 }  // namespace
-
-Rgba bytesOf(Pixel pixel)
-{
-    Rgba bytes;
-    std::memcpy(bytes.data(), &pixel, sizeof pixel);
-    return bytes;
-}
-
-Pixel pixelOf(Rgba bytes)
-{
-    Pixel pixel;
-    std::memcpy(&pixel, bytes.data(), sizeof pixel);
-    return pixel;
-}
 
 ::testing::AssertionResult samePixels(const Canvas& canvas, const DecodedPng& wanted)
 {

@@ -17,10 +17,6 @@
 
 namespace vellir::testing {
 
-// A pixel's four bytes in memory order.
-Rgba bytesOf(Pixel pixel);
-Pixel pixelOf(Rgba bytes);
-
 // Compares every pixel of `canvas` with the oracle's decode; the failure
 // message names the first few differing positions with both values.
 ::testing::AssertionResult samePixels(const Canvas& canvas, const DecodedPng& wanted);

@@ -1,8 +1,19 @@
 #include "support/pixels.h"
 
+#include <bit>
 #include <sstream>
 
 namespace vellir::testing {
+
+Rgba bytesOf(Pixel pixel)
+{
+    return std::bit_cast<Rgba>(pixel);
+}
+
+Pixel pixelOf(Rgba bytes)
+{
+    return std::bit_cast<Pixel>(bytes);
+}
 
 std::string describe(Rgba pixel)
 {

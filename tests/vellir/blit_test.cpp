@@ -150,18 +150,22 @@ INSTANTIATE_TEST_SUITE_P(Sizes, BlitModel,
 TEST(Blit, TransparentSourceReplacesTheDestination)
 {
     // No blending: alpha 0 pixels, black or coloured, are stored as they are.
+    constexpr Pixel white = vellir::opaqueWhite;
+    constexpr Pixel black = vellir::transparentBlack;
+    constexpr Pixel clear = vellir::packPixel(0x10, 0x20, 0x30, 0);
+    constexpr Pixel faint = vellir::packPixel(0x10, 0x20, 0x30, 0x01);
     Canvas source(3, 1);
     Pixel* row = source.pixelPtr(0, 0);
-    row[0] = vellir::transparentBlack;
-    row[1] = vellir::packPixel(0x10, 0x20, 0x30, 0);
-    row[2] = vellir::packPixel(0x10, 0x20, 0x30, 0x01);
+    row[0] = black;
+    row[1] = clear;
+    row[2] = faint;
     Canvas destination(5, 2);
 
     vellir::blit(source, destination, 1, 1);
 
+    // Row 0 stays white; row 1 takes the source's three pixels from x = 1.
     const std::vector<Pixel> expected {
-        vellir::opaqueWhite, vellir::opaqueWhite, vellir::opaqueWhite, vellir::opaqueWhite, vellir::opaqueWhite,
-        vellir::opaqueWhite, 0x00000000,          0x00102030,          0x01102030,          vellir::opaqueWhite,
+        white, white, white, white, white, white, black, clear, faint, white,
     };
     EXPECT_EQ(pixelsOf(destination), expected);
 }

@@ -21,9 +21,11 @@ constexpr std::int32_t int32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t int32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::uint32_t uint32Max = std::numeric_limits<std::uint32_t>::max();
 
+constexpr vellir::Pixel lonePixel = vellir::packPixel(0x12, 0x34, 0x56, 0x78);
+
 PixelBuffer onePixel()
 {
-    return PixelBuffer(new vellir::Pixel[1] {0x12345678});
+    return PixelBuffer(new vellir::Pixel[1] {lonePixel});
 }
 
 // Where each contract check sits: the first check( in the function that the
@@ -146,7 +148,7 @@ TEST(CanvasSizeLimit, AdoptingTheLargestAllowedSizeIsAccepted)
     // 32767 × 32769 = 2^30 − 1.
     const Canvas square(onePixel(), 32767, 32769);
     EXPECT_EQ(square.height(), 32769u);
-    EXPECT_EQ(square.getPixel(0, 0), 0x12345678u);
+    EXPECT_EQ(square.getPixel(0, 0), lonePixel);
 }
 
 // Sizes are checked before a canvas is made, also for sides that a doubling

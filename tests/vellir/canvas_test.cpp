@@ -158,13 +158,15 @@ TEST(AdoptingCanvas, WritesThroughPixelPtrReachTheBuffer)
     Canvas canvas(std::move(buffer), width, height);
 
     // From (1, 2) the caller may walk to the end of row 2: elements 9, 10 and 11.
+    const Pixel first = vellir::packPixel(0x01, 0x02, 0x03, 0x04);
+    const Pixel third = vellir::packPixel(0x0A, 0x0B, 0x0C, 0x0D);
     Pixel* row = canvas.pixelPtr(1, 2);
-    row[0] = 0x01020304;
-    row[2] = 0x0A0B0C0D;
-    EXPECT_EQ(elements[9], 0x01020304u);
+    row[0] = first;
+    row[2] = third;
+    EXPECT_EQ(elements[9], first);
     EXPECT_EQ(elements[10], patternValue(10));
-    EXPECT_EQ(elements[11], 0x0A0B0C0Du);
-    EXPECT_EQ(canvas.getPixel(3, 2), 0x0A0B0C0Du);
+    EXPECT_EQ(elements[11], third);
+    EXPECT_EQ(canvas.getPixel(3, 2), third);
     EXPECT_EQ(elements[8], patternValue(8));
 
     *canvas.pixelPtr(0, 0) = 0;
