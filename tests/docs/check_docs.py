@@ -313,8 +313,11 @@ class Checker:
     def run(self):
         self.load()
         for document in self.documents.values():
+            found = len(self.errors)
             self.check_blocks(document)
             self.check_prose(document)
+            # In the order of the document's lines, whether in a block or in prose.
+            self.errors[found:] = sorted(self.errors[found:], key=lambda error: int(error.split(":")[1]))
         return self.errors
 
 

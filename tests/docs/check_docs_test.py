@@ -140,6 +140,12 @@ class Refused(unittest.TestCase):
                                  "doc/guide.md:2: cmake: no configure preset 'gone' in CMakePresets.json "
                                  "(there are: default)"])
 
+    def test_places_are_reported_in_the_order_of_their_lines(self):
+        status, lines, _ = check("`scripts/one`\n" + block("scripts/two") + "`scripts/three`\n")
+        self.assertEqual(status, 1)
+        self.assertEqual(lines, ["README.md:1: scripts/one does not exist", "README.md:3: scripts/two does not exist",
+                                 "README.md:5: scripts/three does not exist"])
+
     def test_a_missing_document_is_reported(self):
         status, lines, _ = check("# Title\n", contributing=None)
         self.assertEqual((status, lines), (1, ["CONTRIBUTING.md is missing"]))
