@@ -1,9 +1,14 @@
 #include "watched_run.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/pidfd.h>
 #include <unistd.h>
+// glibc 2.36's pidfd header declares its functions without C linkage, so a
+// C++ caller would look for mangled names that libc does not have.
+extern "C" {
+#include <sys/pidfd.h>
+}
 
 #include <chrono>
 #include <fstream>
