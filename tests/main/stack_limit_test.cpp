@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -55,11 +56,36 @@ const StackCase cases[] = {
     {"protected_page_unlimited", "unlimited", {"protected-write"}, accessViolation},
 };
 
+// AddressSanitizer finds no bounds for an unlimited stack, and says so on
+// standard error whenever the program raises an error or leaves its fault
+// handler: a warning of three lines that is the sanitizer's, not the
+// program's. Taken out here, so that anything else on the stream still shows.
+void dropSanitizerStackWarning([[maybe_unused]] std::string& err)
+{
+#ifdef __SANITIZE_ADDRESS__
+    const std::size_t warning = err.find("WARNING: ASan is ignoring requested __asan_handle_no_return");
+    if (warning == std::string::npos) {
+        return;
+    }
+    const std::size_t lineBefore = err.rfind('\n', warning);
+    const std::size_t start = lineBefore == std::string::npos ? 0 : lineBefore + 1;
+    std::size_t end = warning;
+    for (int line = 0; line < 3 && end != std::string::npos; ++line) {
+        end = err.find('\n', end + 1);
+    }
+    err.erase(start, end == std::string::npos ? std::string::npos : end + 1 - start);
+#endif
+}
+
 class StackBound : public ::testing::TestWithParam<StackCase> { };
 
 TEST_P(StackBound, OnlyAFaultJustBelowTheLimitedStackIsAStackOverflow)
 {
-    expectReport(runProbeWithStackLimit(GetParam()), GetParam().expectedOut);
+    ProcessResult result = runProbeWithStackLimit(GetParam());
+    if (std::string(GetParam().stackLimit) == "unlimited") {
+        dropSanitizerStackWarning(result.err);
+    }
+    expectReport(result, GetParam().expectedOut);
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, StackBound, ::testing::ValuesIn(cases), vellir::testing::ByLabel());
