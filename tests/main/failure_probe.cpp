@@ -1,11 +1,13 @@
 // A program that raises one chosen failure or fault under the entry's handler, so
 // that a test can check the whole process: its output, status and error stream.
 //
-// The first argument names what the main sequence does; the environment variable
+// The first argument names what the main sequence does ("write-below-stack"
+// takes a second, the distance in KiB); the environment variable
 // VELLIR_PROBE_STARTUP names what the start-up routine does ("fail" or
 // "divide"; anything else, or nothing, lets it pass).
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -85,6 +87,14 @@ VELLIR_PROBE_FAULT void overflowTheStack()
 {
     volatile int result = recurseWithoutEnd(0);
     (void)result;
+}
+
+// A wild pointer `distance` bytes below this frame. The frame's own address,
+// not a local's, which a sanitizer may keep elsewhere.
+VELLIR_PROBE_FAULT void writeBelowTheStack(std::uintptr_t distance)
+{
+    const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    *reinterpret_cast<volatile char*>(frame - distance) = 1;
 }
 
 VELLIR_PROBE_FAULT void trap()
@@ -167,6 +177,10 @@ void mainSequence(const vellir::Arguments& arguments)
 {
     if (arguments.size() == 3 && arguments[1] == "echo-arguments") {
         throw vellir::Exception(arguments[1] + "|" + arguments[2]);
+    }
+    if (arguments.size() == 3 && arguments[1] == "write-below-stack") {
+        writeBelowTheStack(std::uintptr_t {std::stoul(arguments[2])} * 1024);
+        return;
     }
     perform(arguments.size() > 1 ? arguments[1] : "succeed");
 }

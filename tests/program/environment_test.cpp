@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "support/png_fixture.h"
 #include "support/report.h"
@@ -69,26 +71,44 @@ TEST(FileSizeLimit, EveryLimitBelowTheOutputGivesOneReport)
 
 // ---- closed standard streams ----
 
+// Every combination of the three standard streams closed when the program starts.
 struct ClosedStreams {
     const char* label;
-    const char* redirections;  // as the shell spells them
-    bool outputOpen;           // whether a report can be seen
+    std::vector<int> descriptors;  // the closed ones, by number
+
+    bool closes(int descriptor) const
+    {
+        return std::find(descriptors.begin(), descriptors.end(), descriptor) != descriptors.end();
+    }
+
+    // As the shell spells the closing, such as "1>&- 2>&-".
+    std::string redirections() const
+    {
+        std::string spelt;
+        for (const int descriptor : descriptors) {
+            spelt += std::to_string(descriptor) + (descriptor == 0 ? "<&- " : ">&- ");
+        }
+        return spelt;
+    }
 };
 
 const ClosedStreams closings[] = {
-    {"standard input closed", "<&-", true},
-    {"standard output closed", ">&-", false},
-    {"standard error closed", "2>&-", true},
-    {"all three closed", "<&- >&- 2>&-", false},
+    {"standard input closed", {0}},      {"standard output closed", {1}},    {"standard error closed", {2}},
+    {"input and output closed", {0, 1}}, {"input and error closed", {0, 2}}, {"output and error closed", {1, 2}},
+    {"all three closed", {0, 1, 2}},
 };
 
 const Bytes previousOutput = {'k', 'e', 'e', 'p', ' ', 'm', 'e'};
 
-// Waits until the program writes blah.png, then sends it a fault signal: the
-// fault's report is written at once, while blah.png is still open.
-void faultWhileWriting(const ScratchDir& dir, const RunningProgram& program)
+// Waits until the program writes blah.png, checks that each standard stream
+// that was closed now leads to /dev/null, then sends the program a fault
+// signal: the fault's report is written at once, while blah.png is still open.
+void faultWhileWriting(const ScratchDir& dir, const ClosedStreams& closing, const RunningProgram& program)
 {
     ASSERT_TRUE(pollFor([&] { return program.holdsOpen(dir / "blah.png"); })) << "the program never opened blah.png";
+    for (const int descriptor : closing.descriptors) {
+        EXPECT_EQ(program.openFile(descriptor), "/dev/null") << "standard descriptor " << descriptor;
+    }
     EXPECT_TRUE(program.send(SIGABRT));
 }
 
@@ -125,11 +145,11 @@ TEST(ClosedStandardStreams, NoReportLandsInTheOutput)
             }
             Watcher watch;
             if (situation.faultInTheWrite) {
-                watch = [&](const RunningProgram& program) { faultWhileWriting(dir, program); };
+                watch = [&](const RunningProgram& program) { faultWhileWriting(dir, closing, program); };
             }
-            const ProcessResult result = runWatched(dir, closing.redirections, watch);
+            const ProcessResult result = runWatched(dir, closing.redirections(), watch);
             EXPECT_EQ(result.status, situation.report.empty() ? 0 : 1);
-            EXPECT_EQ(result.out, closing.outputOpen ? situation.report : "");
+            EXPECT_EQ(result.out, closing.closes(1) ? "" : situation.report);
             EXPECT_EQ(result.err, "");
             const Bytes output = outputIn(dir);
             EXPECT_EQ(std::string(output.begin(), output.end()).find("Error: "), std::string::npos)

@@ -114,6 +114,12 @@ bool RunningProgram::holdsOpen(const fs::path& path) const
     return false;
 }
 
+fs::path RunningProgram::openFile(int descriptor) const
+{
+    std::error_code error;
+    return fs::read_symlink("/proc/" + std::to_string(pid_) + "/fd/" + std::to_string(descriptor), error);
+}
+
 ProcessResult runWatched(const ScratchDir& dir, const std::string& redirections, const Watcher& watch)
 {
     const ScratchDir own;

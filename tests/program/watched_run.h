@@ -45,6 +45,8 @@ public:
     bool send(int signal) const;
     // Whether the process holds `path` open.
     bool holdsOpen(const std::filesystem::path& path) const;
+    // What the process's `descriptor` leads to; empty when it is closed.
+    std::filesystem::path openFile(int descriptor) const;
 
 private:
     int pid_;

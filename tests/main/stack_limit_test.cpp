@@ -1,0 +1,93 @@
+// Which fault is a stack overflow: one just below the end that the stack's
+// size limit gives it, and no other. A wild write far below a limited stack,
+// or a bad pointer when the stack is not limited at all, is an access
+// violation.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "probe.h"
+#include "support/by_label.h"
+
+namespace {
+
+using vellir::testing::ProcessResult;
+using vellir::testing::runProcess;
+
+struct StackCase {
+    const char* label;
+    const char* stackLimit;  // as prlimit takes it: bytes, or "unlimited"
+    std::vector<std::string> probeArguments;
+    const char* expectedOut;
+};
+
+void PrintTo(const StackCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+// The probe under a stack size limit that the run starts with, as a shell's
+// `ulimit -s` gives it.
+ProcessResult runProbeWithStackLimit(const StackCase& c)
+{
+    std::vector<std::string> arguments {"--stack=" + std::string(c.stackLimit) + ":", VELLIR_FAILURE_PROBE};
+    arguments.insert(arguments.end(), c.probeArguments.begin(), c.probeArguments.end());
+    return runProcess("/usr/bin/prlimit", arguments);
+}
+
+constexpr const char* stackOverflow = "Error: Stack Overflow\n";
+constexpr const char* accessViolation = "Error: Access Violation\n";
+
+// Below the stack's end lie its guard area and 1 MiB of room; the writes go
+// a quarter of a MiB beyond the end, or well past the room.
+const StackCase cases[] = {
+    {"recursion_8MiB", "8388608", {"stack-overflow"}, stackOverflow},
+    {"just_below_8MiB", "8388608", {"write-below-stack", "8448"}, stackOverflow},
+    {"far_below_8MiB", "8388608", {"write-below-stack", "24576"}, accessViolation},
+    {"null_8MiB", "8388608", {"null-write"}, accessViolation},
+    {"recursion_1MiB", "1048576", {"stack-overflow"}, stackOverflow},
+    {"just_below_1MiB", "1048576", {"write-below-stack", "1280"}, stackOverflow},
+    {"far_below_1MiB", "1048576", {"write-below-stack", "4096"}, accessViolation},
+    // An unlimited stack would grow to meet a write below it; a bad pointer elsewhere is no overflow.
+    {"null_unlimited", "unlimited", {"null-write"}, accessViolation},
+    {"protected_page_unlimited", "unlimited", {"protected-write"}, accessViolation},
+};
+
+// AddressSanitizer finds no bounds for an unlimited stack, and says so on
+// standard error whenever the program raises an error or leaves its fault
+// handler: a warning of three lines that is the sanitizer's, not the
+// program's. Taken out here, so that anything else on the stream still shows.
+void dropSanitizerStackWarning([[maybe_unused]] std::string& err)
+{
+#ifdef __SANITIZE_ADDRESS__
+    const std::size_t warning = err.find("WARNING: ASan is ignoring requested __asan_handle_no_return");
+    if (warning == std::string::npos) {
+        return;
+    }
+    const std::size_t lineBefore = err.rfind('\n', warning);
+    const std::size_t start = lineBefore == std::string::npos ? 0 : lineBefore + 1;
+    std::size_t end = warning;
+    for (int line = 0; line < 3 && end != std::string::npos; ++line) {
+        end = err.find('\n', end + 1);
+    }
+    err.erase(start, end == std::string::npos ? std::string::npos : end + 1 - start);
+#endif
+}
+
+class StackBound : public ::testing::TestWithParam<StackCase> { };
+
+TEST_P(StackBound, OnlyAFaultJustBelowTheLimitedStackIsAStackOverflow)
+{
+    ProcessResult result = runProbeWithStackLimit(GetParam());
+    if (std::string(GetParam().stackLimit) == "unlimited") {
+        dropSanitizerStackWarning(result.err);
+    }
+    expectReport(result, GetParam().expectedOut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, StackBound, ::testing::ValuesIn(cases), vellir::testing::ByLabel());
+
+}  // namespace
