@@ -184,15 +184,22 @@ def listed_versions(showsrc):
     return newest_first(re.findall(r"^Version:\s*(\S+)", showsrc, re.MULTILINE))
 
 
-def newest_fetchable(package, versions, fetch):
+def newest_fetchable(package, offers, fetch):
     """Tries the versions newest first, as the newest listed may not be
-    fetchable yet; fetch(version) gives None when it got it, or the reason."""
+    fetchable yet, each from the places that list it in the machine's order:
+    a point release lists a security update's version in the main archive
+    too, before its source is there. offers maps each place to the versions
+    it lists; fetch(place, version) gives None when it got it, or the reason."""
+    listed = newest_first(version for versions in offers.values() for version in versions)
     failures = {}
-    for version in newest_first(versions):
-        reason = fetch(version)
-        if reason is None:
-            return Fetched(package, version, newest_first(versions), failures)
-        failures[version] = reason
+    for version in listed:
+        reasons = []
+        for place in (place for place, versions in offers.items() if version in versions):
+            reason = fetch(place, version)
+            if reason is None:
+                return Fetched(package, version, listed, failures)
+            reasons.append(reason)
+        failures[version] = "\n".join(reasons)
     raise SourceError(f"could not fetch the {package} source package:\n{describe_failures(failures)}")
 
 
@@ -254,7 +261,9 @@ class PrivateApt:
         checked("apt-get", *self.options, "update", "-qq")
 
     def versions(self, package):
-        return listed_versions(checked("apt-cache", *self.options, "showsrc", package))
+        # An entry that lists no such source package is no error.
+        status, output = command("apt-cache", *self.options, "showsrc", package)
+        return listed_versions(output) if status == 0 else []
 
     def fetch(self, package, version, dest):
         """Fetches into a scratch folder beside dest, which takes dest's place
@@ -291,12 +300,14 @@ def installed_source(binary):
 
 def fetch(arguments):
     dest = replaceable(arguments.dest)
-    apt = PrivateApt(arguments.apt_dir, deb_src_stanzas(*system_source_locations()))
-    versions = apt.versions(arguments.package)
-    if not versions:
+    # An apt of its own for each entry, so that a version is fetched from the archive that is asked.
+    apts = [PrivateApt(arguments.apt_dir / str(number), [stanza])
+            for number, stanza in enumerate(deb_src_stanzas(*system_source_locations()))]
+    offers = {apt: apt.versions(arguments.package) for apt in apts}
+    if not any(offers.values()):
         raise SourceError(f"no {arguments.package} source package is listed by the machine's deb entries")
-    fetched = newest_fetchable(arguments.package, versions,
-                               lambda version: apt.fetch(arguments.package, version, dest))
+    fetched = newest_fetchable(arguments.package, offers,
+                               lambda apt, version: apt.fetch(arguments.package, version, dest))
     (dest / RECORD).write_text(json.dumps(asdict(fetched), indent=2) + "\n")
     print(fetch_account(fetched, dest))
 

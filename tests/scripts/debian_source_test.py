@@ -200,51 +200,76 @@ class VersionOrder(unittest.TestCase):
 
 
 class FakeApt:
-    """Fetches every version but those it is told to refuse, and remembers what was asked."""
+    """Fetches every version but those it is told to refuse from a place, and
+    remembers what was asked where."""
 
     def __init__(self, refused):
         self.refused, self.asked = refused, []
 
-    def fetch(self, version):
-        self.asked.append(version)
-        return f"E: Failed to fetch {version}.dsc  404  Not Found" if version in self.refused else None
+    def fetch(self, place, version):
+        self.asked.append((place, version))
+        if (place, version) in self.refused or version in self.refused:
+            return f"E: Failed to fetch http://{place}/{version}.dsc  404  Not Found"
+        return None
 
 
 LISTED = ["1.6.39-2", "1.6.39-2+deb12u10", "1.6.39-2+deb12u9"]
+ARCHIVE = {"archive.example": LISTED}
+# A point release lists the security update's version in the main archive as
+# well, whose source may be only in the security archive.
+POINT_RELEASE = {"archive.example": ["1.6.39-2", "1.6.39-2+deb12u10"],
+                 "security.example": ["1.6.39-2+deb12u10"]}
 
 
 class NewestFetchable(unittest.TestCase):
     def test_the_newest_listed_when_it_is_fetchable(self):
         apt = FakeApt(refused=set())
-        fetched = tool.newest_fetchable("libpng1.6", LISTED, apt.fetch)
+        fetched = tool.newest_fetchable("libpng1.6", ARCHIVE, apt.fetch)
         self.assertEqual((fetched.version, fetched.failures), ("1.6.39-2+deb12u10", {}))
-        self.assertEqual(apt.asked, ["1.6.39-2+deb12u10"])
+        self.assertEqual(apt.asked, [("archive.example", "1.6.39-2+deb12u10")])
         self.assertTrue(tool.fetch_account(fetched, "src").endswith("into src, the newest listed"))
 
     def test_older_ones_in_turn_when_the_newest_are_not_fetchable(self):
         apt = FakeApt(refused={"1.6.39-2+deb12u10", "1.6.39-2+deb12u9"})
-        fetched = tool.newest_fetchable("libpng1.6", LISTED, apt.fetch)
+        fetched = tool.newest_fetchable("libpng1.6", ARCHIVE, apt.fetch)
         self.assertEqual(fetched.version, "1.6.39-2")
-        self.assertEqual(apt.asked, ["1.6.39-2+deb12u10", "1.6.39-2+deb12u9", "1.6.39-2"])
+        self.assertEqual([version for _, version in apt.asked], ["1.6.39-2+deb12u10", "1.6.39-2+deb12u9", "1.6.39-2"])
         self.assertEqual(tool.fetch_account(fetched, "src"), textwrap.dedent("""\
             fetched the libpng1.6 source 1.6.39-2 into src, not the newest listed:
               1.6.39-2+deb12u10 could not be fetched:
-                E: Failed to fetch 1.6.39-2+deb12u10.dsc  404  Not Found
+                E: Failed to fetch http://archive.example/1.6.39-2+deb12u10.dsc  404  Not Found
               1.6.39-2+deb12u9 could not be fetched:
-                E: Failed to fetch 1.6.39-2+deb12u9.dsc  404  Not Found""").rstrip("\n"))
+                E: Failed to fetch http://archive.example/1.6.39-2+deb12u9.dsc  404  Not Found""").rstrip("\n"))
+
+    def test_a_version_comes_from_the_next_place_that_lists_it_when_the_first_has_not_its_source(self):
+        apt = FakeApt(refused={("archive.example", "1.6.39-2+deb12u10")})
+        fetched = tool.newest_fetchable("libpng1.6", POINT_RELEASE, apt.fetch)
+        self.assertEqual((fetched.version, fetched.failures), ("1.6.39-2+deb12u10", {}))
+        self.assertEqual(apt.asked, [("archive.example", "1.6.39-2+deb12u10"), ("security.example", "1.6.39-2+deb12u10")])
+
+    def test_a_version_no_place_has_gives_every_place_s_reason_before_the_older_one_is_tried(self):
+        apt = FakeApt(refused={"1.6.39-2+deb12u10"})
+        fetched = tool.newest_fetchable("libpng1.6", POINT_RELEASE, apt.fetch)
+        self.assertEqual(fetched.version, "1.6.39-2")
+        self.assertEqual(apt.asked, [("archive.example", "1.6.39-2+deb12u10"), ("security.example", "1.6.39-2+deb12u10"),
+                                     ("archive.example", "1.6.39-2")])
+        self.assertEqual(fetched.failures, {"1.6.39-2+deb12u10":
+                                            "E: Failed to fetch http://archive.example/1.6.39-2+deb12u10.dsc  404  Not Found\n"
+                                            "E: Failed to fetch http://security.example/1.6.39-2+deb12u10.dsc  404  Not Found"})
+        self.assertEqual(fetched.listed, ["1.6.39-2+deb12u10", "1.6.39-2"])
 
     def test_none_fetchable_is_an_error_with_every_reason(self):
         with self.assertRaises(tool.SourceError) as raised:
-            tool.newest_fetchable("libpng1.6", LISTED, FakeApt(refused=set(LISTED)).fetch)
+            tool.newest_fetchable("libpng1.6", ARCHIVE, FakeApt(refused=set(LISTED)).fetch)
         message = str(raised.exception)
         self.assertTrue(message.startswith("could not fetch the libpng1.6 source package:\n"), message)
         for version in LISTED:
-            self.assertIn(f"E: Failed to fetch {version}.dsc", message)
+            self.assertIn(f"E: Failed to fetch http://archive.example/{version}.dsc", message)
 
 
 class AgainstTheInstalledLibrary(unittest.TestCase):
     def comparison(self, refused, installed):
-        fetched = tool.newest_fetchable("libpng1.6", LISTED, FakeApt(refused).fetch)
+        fetched = tool.newest_fetchable("libpng1.6", ARCHIVE, FakeApt(refused).fetch)
         return tool.comparison(fetched, "libpng16-16", installed)
 
     def test_as_new_as_the_installed_one_says_no_more(self):
@@ -258,7 +283,7 @@ class AgainstTheInstalledLibrary(unittest.TestCase):
                          "(built from 1.6.39-2+deb12u10): the newer source was not fetchable from the machine's "
                          "apt sources:\n"
                          "  1.6.39-2+deb12u10 could not be fetched:\n"
-                         "    E: Failed to fetch 1.6.39-2+deb12u10.dsc  404  Not Found")
+                         "    E: Failed to fetch http://archive.example/1.6.39-2+deb12u10.dsc  404  Not Found")
 
     def test_older_and_the_installed_source_not_listed(self):
         text = self.comparison(set(), "1.6.39-2+deb12u11")
