@@ -12,7 +12,11 @@ and lists stay as they are.
       were not fetched; the account is kept in DEST/fetched.json.
   debian_source.py report DEST --against BINARY
       says which source DEST holds and, when it is older than the one the
-      installed binary package BINARY was built from, why."""
+      installed binary package BINARY was built from, why.
+  debian_source.py release-sources RELEASE --into FILE [--no-updates]
+      writes into FILE deb entries for the Debian release RELEASE from the
+      archives of the machine's entries for its own release, with RELEASE's
+      updates unless --no-updates, and prints the archive of RELEASE itself."""
 
 import argparse
 import functools
@@ -96,20 +100,40 @@ def field_line(name, value):
     return f"{name}:{separator}{value}\n"
 
 
-def stanza(entry):
-    return "Types: deb-src\n" + "".join(field_line(name, entry[name]) for name in CARRIED if name in entry)
+def stanza(entry, types="deb-src"):
+    return f"Types: {types}\n" + "".join(field_line(name, entry[name]) for name in CARRIED if name in entry)
 
 
 def derived_stanzas(files):
     """A deb-src stanza for every enabled deb entry of the (file name, text)
     pairs, one-line (.list) and deb822 (.sources) alike, each stanza once."""
     stanzas = []
-    for name, text in files:
-        entries = deb822_entries(text) if name.endswith(".sources") else one_line_entries(text)
-        for derived in map(stanza, entries):
-            if derived not in stanzas:
-                stanzas.append(derived)
+    for derived in map(stanza, entries_of(files)):
+        if derived not in stanzas:
+            stanzas.append(derived)
     return stanzas
+
+
+def entries_of(files):
+    """The enabled deb entries of the (file name, text) pairs, one-line (.list) and deb822 (.sources) alike."""
+    for name, text in files:
+        yield from deb822_entries(text) if name.endswith(".sources") else one_line_entries(text)
+
+
+def release_entries(files, machine, release, updates):
+    """deb entries for another Debian release from the same archives as the
+    machine's entries for its own release: the suite named after the
+    machine's release becomes the other's, and its updates (-updates,
+    -security and the like) become the other's when updates are wanted;
+    suites of other releases are left out."""
+    entries = []
+    for entry in entries_of(files):
+        suites = [release + suite[len(machine):] for suite in entry["Suites"].split()
+                  if suite == machine or updates and suite.startswith(machine + "-")]
+        derived = dict(entry, Suites=" ".join(suites))
+        if suites and derived not in entries:
+            entries.append(derived)
+    return entries
 
 
 def active_source_files(main_list, parts):
@@ -119,16 +143,33 @@ def active_source_files(main_list, parts):
     return [path for path in [main_list, *named] if path.is_file()]
 
 
-def deb_src_stanzas(main_list, parts):
-    """The deb-src stanzas derived from the machine's entries; raises SourceError
-    when there is no source file or no enabled deb entry in them."""
+def machine_derived(main_list, parts, derive, nothing):
+    """What derive makes of the (file name, text) pairs of the machine's source
+    files; raises SourceError when there is no source file, or, starting with
+    `nothing`, when derive makes nothing of them."""
     files = active_source_files(main_list, parts)
     if not files:
         raise SourceError(f"apt has no source files to take the deb entries from ({main_list}, {parts}/*.sources)")
-    stanzas = derived_stanzas((path.name, path.read_text()) for path in files)
-    if not stanzas:
-        raise SourceError(f"no enabled deb entry in {', '.join(map(str, files))}")
-    return stanzas
+    derived = derive((path.name, path.read_text()) for path in files)
+    if not derived:
+        raise SourceError(f"{nothing} in {', '.join(map(str, files))}")
+    return derived
+
+
+def deb_src_stanzas(main_list, parts):
+    """The deb-src stanzas derived from the machine's entries."""
+    return machine_derived(main_list, parts, derived_stanzas, "no enabled deb entry")
+
+
+def release_sources(main_list, parts, machine, release, updates):
+    """The deb stanzas of release_entries from the machine's entries, and the
+    archive that holds the release itself."""
+    entries = machine_derived(main_list, parts, lambda files: release_entries(files, machine, release, updates),
+                              f"no enabled deb entry for {machine}")
+    archive = next((entry["URIs"].split()[0] for entry in entries if release in entry["Suites"].split()), None)
+    if archive is None:
+        raise SourceError(f"no enabled deb entry for {machine} itself, only for its updates")
+    return [stanza(entry, "deb") for entry in entries], archive
 
 
 # Versions, as dpkg orders them
@@ -312,6 +353,21 @@ def fetch(arguments):
     print(fetch_account(fetched, dest))
 
 
+def machine_release():
+    """The code name of the machine's own Debian release."""
+    fields = dict(line.partition("=")[::2] for line in Path("/etc/os-release").read_text().splitlines())
+    if not fields.get("VERSION_CODENAME"):
+        raise SourceError("/etc/os-release names no release (VERSION_CODENAME)")
+    return shlex.split(fields["VERSION_CODENAME"])[0]
+
+
+def release(arguments):
+    stanzas, archive = release_sources(*system_source_locations(), machine_release(), arguments.release,
+                                       not arguments.no_updates)
+    arguments.into.write_text("\n".join(stanzas))
+    print(archive)
+
+
 def report(arguments):
     record = arguments.dest / RECORD
     if not record.is_file():
@@ -330,9 +386,13 @@ def main():
     reporting = steps.add_parser("report")
     reporting.add_argument("dest", type=Path)
     reporting.add_argument("--against", required=True)
+    releasing = steps.add_parser("release-sources")
+    releasing.add_argument("release")
+    releasing.add_argument("--into", type=Path, required=True)
+    releasing.add_argument("--no-updates", action="store_true")
     arguments = parser.parse_args()
     try:
-        {"fetch": fetch, "report": report}[arguments.step](arguments)
+        {"fetch": fetch, "report": report, "release-sources": release}[arguments.step](arguments)
     except SourceError as error:
         print(f"{parser.prog}: {error}", file=sys.stderr)
         return 1

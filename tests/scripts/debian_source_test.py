@@ -1,7 +1,7 @@
 """The deb-src entries that scripts/debian_source.py derives from a machine's
-apt sources, its order of Debian versions, and its choice of the newest
-fetchable source, over folders of source files and a fetch that fails on
-demand; apt itself is never run."""
+apt sources, the deb entries it derives for another release, its order of
+Debian versions, and its choice of the newest fetchable source, over folders
+of source files and a fetch that fails on demand; apt itself is never run."""
 
 import tempfile
 import textwrap
@@ -133,13 +133,18 @@ FAILURES = {
 }
 
 
-def derived_from(files):
+def in_etc(files, take):
+    """take(main list, parts folder) over a fake /etc/apt holding the files."""
     with tempfile.TemporaryDirectory() as folder:
         etc = Path(folder)
         (etc / "sources.list.d").mkdir()
         for name, text in files.items():
             (etc / name).write_text(textwrap.dedent(text))
-        return tool.deb_src_stanzas(etc / "sources.list", etc / "sources.list.d")
+        return take(etc / "sources.list", etc / "sources.list.d")
+
+
+def derived_from(files):
+    return in_etc(files, tool.deb_src_stanzas)
 
 
 class DerivedEntries(unittest.TestCase):
@@ -152,6 +157,77 @@ class DerivedEntries(unittest.TestCase):
         for name, (files, message) in FAILURES.items():
             with self.subTest(name), self.assertRaises(tool.SourceError) as raised:
                 derived_from(files)
+            self.assertTrue(str(raised.exception).startswith(message), raised.exception)
+
+
+MACHINE_SOURCES = {"sources.list.d/debian.sources": f"""\
+    Types: deb
+    URIs: http://archive.example/debian
+    Suites: bookworm bookworm-updates
+    Components: main
+    Signed-By: {KEY}
+
+    Types: deb
+    URIs: http://security.example/debian-security
+    Suites: bookworm-security
+    Components: main
+    Signed-By: {KEY}
+    """}
+ONE_LINE_SOURCES = {"sources.list": "deb http://archive.example/debian bookworm main contrib\n"
+                                    "deb http://archive.example/debian bookworm-backports main\n"
+                                    "deb http://other.example/repo stable main\n"
+                                    "deb http://other.example/bookwormish bookwormish main\n"}
+
+# Each case: the machine's (bookworm's) files, the release and whether with
+# updates, and the deb stanzas and archive wanted for it.
+RELEASES = {
+    "another release with its updates and security archive": (
+        MACHINE_SOURCES, "trixie", True,
+        [f"Types: deb\nURIs: http://archive.example/debian\nSuites: trixie trixie-updates\nComponents: main\n"
+         f"Signed-By: {KEY}\n",
+         f"Types: deb\nURIs: http://security.example/debian-security\nSuites: trixie-security\nComponents: main\n"
+         f"Signed-By: {KEY}\n"],
+        "http://archive.example/debian"),
+    "another release alone, without updates": (
+        MACHINE_SOURCES, "forky", False,
+        [f"Types: deb\nURIs: http://archive.example/debian\nSuites: forky\nComponents: main\nSigned-By: {KEY}\n"],
+        "http://archive.example/debian"),
+    "the machine's own release alone": (
+        MACHINE_SOURCES, "bookworm", False,
+        [f"Types: deb\nURIs: http://archive.example/debian\nSuites: bookworm\nComponents: main\nSigned-By: {KEY}\n"],
+        "http://archive.example/debian"),
+    "one-line entries: backports go with updates, other releases' archives stay out": (
+        ONE_LINE_SOURCES, "trixie", True,
+        ["Types: deb\nURIs: http://archive.example/debian\nSuites: trixie\nComponents: main contrib\n",
+         "Types: deb\nURIs: http://archive.example/debian\nSuites: trixie-backports\nComponents: main\n"],
+        "http://archive.example/debian"),
+}
+
+# Each case: the machine's files, whether with updates, and the start of the error wanted.
+RELEASE_FAILURES = {
+    "no entry for the machine's release": (
+        {"sources.list": "deb http://other.example/repo stable main\n"}, True, "no enabled deb entry for bookworm in"),
+    "only the machine's updates, with updates": (
+        {"sources.list": "deb http://security.example/debian-security bookworm-security main\n"}, True,
+        "no enabled deb entry for bookworm itself"),
+    "only the machine's updates, without them": (
+        {"sources.list": "deb http://security.example/debian-security bookworm-security main\n"}, False,
+        "no enabled deb entry for bookworm in"),
+}
+
+
+class ReleaseEntries(unittest.TestCase):
+    def test_the_machine_s_archives_serve_the_release_asked_for(self):
+        for name, (files, release, updates, stanzas, archive) in RELEASES.items():
+            with self.subTest(name):
+                self.assertEqual(in_etc(files, lambda main, parts: tool.release_sources(main, parts, "bookworm",
+                                                                                        release, updates)),
+                                 (stanzas, archive))
+
+    def test_a_machine_without_the_release_s_own_entry_is_an_error(self):
+        for name, (files, updates, message) in RELEASE_FAILURES.items():
+            with self.subTest(name), self.assertRaises(tool.SourceError) as raised:
+                in_etc(files, lambda main, parts: tool.release_sources(main, parts, "bookworm", "trixie", updates))
             self.assertTrue(str(raised.exception).startswith(message), raised.exception)
 
 
@@ -245,17 +321,18 @@ class NewestFetchable(unittest.TestCase):
         apt = FakeApt(refused={("archive.example", "1.6.39-2+deb12u10")})
         fetched = tool.newest_fetchable("libpng1.6", POINT_RELEASE, apt.fetch)
         self.assertEqual((fetched.version, fetched.failures), ("1.6.39-2+deb12u10", {}))
-        self.assertEqual(apt.asked, [("archive.example", "1.6.39-2+deb12u10"), ("security.example", "1.6.39-2+deb12u10")])
+        self.assertEqual(apt.asked, [("archive.example", "1.6.39-2+deb12u10"),
+                                     ("security.example", "1.6.39-2+deb12u10")])
 
     def test_a_version_no_place_has_gives_every_place_s_reason_before_the_older_one_is_tried(self):
         apt = FakeApt(refused={"1.6.39-2+deb12u10"})
         fetched = tool.newest_fetchable("libpng1.6", POINT_RELEASE, apt.fetch)
         self.assertEqual(fetched.version, "1.6.39-2")
-        self.assertEqual(apt.asked, [("archive.example", "1.6.39-2+deb12u10"), ("security.example", "1.6.39-2+deb12u10"),
-                                     ("archive.example", "1.6.39-2")])
-        self.assertEqual(fetched.failures, {"1.6.39-2+deb12u10":
-                                            "E: Failed to fetch http://archive.example/1.6.39-2+deb12u10.dsc  404  Not Found\n"
-                                            "E: Failed to fetch http://security.example/1.6.39-2+deb12u10.dsc  404  Not Found"})
+        self.assertEqual(apt.asked, [("archive.example", "1.6.39-2+deb12u10"),
+                                     ("security.example", "1.6.39-2+deb12u10"), ("archive.example", "1.6.39-2")])
+        self.assertEqual(fetched.failures, {
+            "1.6.39-2+deb12u10": "E: Failed to fetch http://archive.example/1.6.39-2+deb12u10.dsc  404  Not Found\n"
+                                 "E: Failed to fetch http://security.example/1.6.39-2+deb12u10.dsc  404  Not Found"})
         self.assertEqual(fetched.listed, ["1.6.39-2+deb12u10", "1.6.39-2"])
 
     def test_none_fetchable_is_an_error_with_every_reason(self):
