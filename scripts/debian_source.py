@@ -228,9 +228,10 @@ def listed_versions(showsrc):
 def newest_fetchable(package, offers, fetch):
     """Tries the versions newest first, as the newest listed may not be
     fetchable yet, each from the places that list it in the machine's order:
-    a point release lists a security update's version in the main archive
-    too, before its source is there. offers maps each place to the versions
-    it lists; fetch(place, version) gives None when it got it, or the reason."""
+    the main archive may list a version (a security update taken into a point
+    release) whose source only the security archive serves. offers maps each
+    place to the versions it lists; fetch(place, version) gives None when it
+    got it, or the reason."""
     listed = newest_first(version for versions in offers.values() for version in versions)
     failures = {}
     for version in listed:
