@@ -12,8 +12,7 @@ namespace {
 
 void bindOnce()
 {
-    static const bool bound = (vellir::loadPngEntryPoints(), true);
-    benchmark::DoNotOptimize(bound);
+    [[maybe_unused]] static const bool bound = (vellir::loadPngEntryPoints(), true);
 }
 
 void savePng(benchmark::State& state)

@@ -42,8 +42,12 @@ function(vellir_hardening target)
     return()
   endif()
   if(WIN32)
-    # DEP and ASLR; high-entropy ASLR exists for 64-bit programs only.
-    target_link_options(${target} PRIVATE -Wl,--nxcompat -Wl,--dynamicbase)
+    # DEP and ASLR; high-entropy ASLR exists for 64-bit programs only. And the
+    # 4 GiB of addresses that a 64-bit Windows gives a 32-bit program marked
+    # as able to use them: the largest canvas that can be composed takes 1 GiB
+    # in one piece, which the 2 GiB of an unmarked program need not leave free
+    # (under Debian 13's Wine they do not).
+    target_link_options(${target} PRIVATE -Wl,--nxcompat -Wl,--dynamicbase -Wl,--large-address-aware)
   else()
     # Full RELRO: every symbol bound at start, then the tables made read-only.
     set_property(TARGET ${target} PROPERTY POSITION_INDEPENDENT_CODE ON)

@@ -12,7 +12,11 @@ and lists stay as they are.
       were not fetched; the account is kept in DEST/fetched.json.
   debian_source.py report DEST --against BINARY
       says which source DEST holds and, when it is older than the one the
-      installed binary package BINARY was built from, why."""
+      installed binary package BINARY was built from, why.
+  debian_source.py release-sources RELEASE --into FILE [--no-updates]
+      writes into FILE deb entries for the Debian release RELEASE from the
+      archives of the machine's entries for its own release, with RELEASE's
+      updates unless --no-updates, and prints the archive of RELEASE itself."""
 
 import argparse
 import functools
@@ -96,20 +100,40 @@ def field_line(name, value):
     return f"{name}:{separator}{value}\n"
 
 
-def stanza(entry):
-    return "Types: deb-src\n" + "".join(field_line(name, entry[name]) for name in CARRIED if name in entry)
+def stanza(entry, types="deb-src"):
+    return f"Types: {types}\n" + "".join(field_line(name, entry[name]) for name in CARRIED if name in entry)
 
 
 def derived_stanzas(files):
     """A deb-src stanza for every enabled deb entry of the (file name, text)
     pairs, one-line (.list) and deb822 (.sources) alike, each stanza once."""
     stanzas = []
-    for name, text in files:
-        entries = deb822_entries(text) if name.endswith(".sources") else one_line_entries(text)
-        for derived in map(stanza, entries):
-            if derived not in stanzas:
-                stanzas.append(derived)
+    for derived in map(stanza, entries_of(files)):
+        if derived not in stanzas:
+            stanzas.append(derived)
     return stanzas
+
+
+def entries_of(files):
+    """The enabled deb entries of the (file name, text) pairs, one-line (.list) and deb822 (.sources) alike."""
+    for name, text in files:
+        yield from deb822_entries(text) if name.endswith(".sources") else one_line_entries(text)
+
+
+def release_entries(files, machine, release, updates):
+    """deb entries for another Debian release from the same archives as the
+    machine's entries for its own release: the suite named after the
+    machine's release becomes the other's, and its updates (-updates,
+    -security and the like) become the other's when updates are wanted;
+    suites of other releases are left out."""
+    entries = []
+    for entry in entries_of(files):
+        suites = [release + suite[len(machine):] for suite in entry["Suites"].split()
+                  if suite == machine or updates and suite.startswith(machine + "-")]
+        derived = dict(entry, Suites=" ".join(suites))
+        if suites and derived not in entries:
+            entries.append(derived)
+    return entries
 
 
 def active_source_files(main_list, parts):
@@ -119,16 +143,33 @@ def active_source_files(main_list, parts):
     return [path for path in [main_list, *named] if path.is_file()]
 
 
-def deb_src_stanzas(main_list, parts):
-    """The deb-src stanzas derived from the machine's entries; raises SourceError
-    when there is no source file or no enabled deb entry in them."""
+def machine_derived(main_list, parts, derive, nothing):
+    """What derive makes of the (file name, text) pairs of the machine's source
+    files; raises SourceError when there is no source file, or, starting with
+    `nothing`, when derive makes nothing of them."""
     files = active_source_files(main_list, parts)
     if not files:
         raise SourceError(f"apt has no source files to take the deb entries from ({main_list}, {parts}/*.sources)")
-    stanzas = derived_stanzas((path.name, path.read_text()) for path in files)
-    if not stanzas:
-        raise SourceError(f"no enabled deb entry in {', '.join(map(str, files))}")
-    return stanzas
+    derived = derive((path.name, path.read_text()) for path in files)
+    if not derived:
+        raise SourceError(f"{nothing} in {', '.join(map(str, files))}")
+    return derived
+
+
+def deb_src_stanzas(main_list, parts):
+    """The deb-src stanzas derived from the machine's entries."""
+    return machine_derived(main_list, parts, derived_stanzas, "no enabled deb entry")
+
+
+def release_sources(main_list, parts, machine, release, updates):
+    """The deb stanzas of release_entries from the machine's entries, and the
+    archive that holds the release itself."""
+    entries = machine_derived(main_list, parts, lambda files: release_entries(files, machine, release, updates),
+                              f"no enabled deb entry for {machine}")
+    archive = next((entry["URIs"].split()[0] for entry in entries if release in entry["Suites"].split()), None)
+    if archive is None:
+        raise SourceError(f"no enabled deb entry for {machine} itself, only for its updates")
+    return [stanza(entry, "deb") for entry in entries], archive
 
 
 # Versions, as dpkg orders them
@@ -184,15 +225,23 @@ def listed_versions(showsrc):
     return newest_first(re.findall(r"^Version:\s*(\S+)", showsrc, re.MULTILINE))
 
 
-def newest_fetchable(package, versions, fetch):
+def newest_fetchable(package, offers, fetch):
     """Tries the versions newest first, as the newest listed may not be
-    fetchable yet; fetch(version) gives None when it got it, or the reason."""
+    fetchable yet, each from the places that list it in the machine's order:
+    the main archive may list a version (a security update taken into a point
+    release) whose source only the security archive serves. offers maps each
+    place to the versions it lists; fetch(place, version) gives None when it
+    got it, or the reason."""
+    listed = newest_first(version for versions in offers.values() for version in versions)
     failures = {}
-    for version in newest_first(versions):
-        reason = fetch(version)
-        if reason is None:
-            return Fetched(package, version, newest_first(versions), failures)
-        failures[version] = reason
+    for version in listed:
+        reasons = []
+        for place in (place for place, versions in offers.items() if version in versions):
+            reason = fetch(place, version)
+            if reason is None:
+                return Fetched(package, version, listed, failures)
+            reasons.append(reason)
+        failures[version] = "\n".join(reasons)
     raise SourceError(f"could not fetch the {package} source package:\n{describe_failures(failures)}")
 
 
@@ -254,7 +303,9 @@ class PrivateApt:
         checked("apt-get", *self.options, "update", "-qq")
 
     def versions(self, package):
-        return listed_versions(checked("apt-cache", *self.options, "showsrc", package))
+        # An entry that lists no such source package is no error.
+        status, output = command("apt-cache", *self.options, "showsrc", package)
+        return listed_versions(output) if status == 0 else []
 
     def fetch(self, package, version, dest):
         """Fetches into a scratch folder beside dest, which takes dest's place
@@ -291,14 +342,31 @@ def installed_source(binary):
 
 def fetch(arguments):
     dest = replaceable(arguments.dest)
-    apt = PrivateApt(arguments.apt_dir, deb_src_stanzas(*system_source_locations()))
-    versions = apt.versions(arguments.package)
-    if not versions:
+    # An apt of its own for each entry, so that a version is fetched from the archive that is asked.
+    apts = [PrivateApt(arguments.apt_dir / str(number), [stanza])
+            for number, stanza in enumerate(deb_src_stanzas(*system_source_locations()))]
+    offers = {apt: apt.versions(arguments.package) for apt in apts}
+    if not any(offers.values()):
         raise SourceError(f"no {arguments.package} source package is listed by the machine's deb entries")
-    fetched = newest_fetchable(arguments.package, versions,
-                               lambda version: apt.fetch(arguments.package, version, dest))
+    fetched = newest_fetchable(arguments.package, offers,
+                               lambda apt, version: apt.fetch(arguments.package, version, dest))
     (dest / RECORD).write_text(json.dumps(asdict(fetched), indent=2) + "\n")
     print(fetch_account(fetched, dest))
+
+
+def machine_release():
+    """The code name of the machine's own Debian release."""
+    fields = dict(line.partition("=")[::2] for line in Path("/etc/os-release").read_text().splitlines())
+    if not fields.get("VERSION_CODENAME"):
+        raise SourceError("/etc/os-release names no release (VERSION_CODENAME)")
+    return shlex.split(fields["VERSION_CODENAME"])[0]
+
+
+def release(arguments):
+    stanzas, archive = release_sources(*system_source_locations(), machine_release(), arguments.release,
+                                       not arguments.no_updates)
+    arguments.into.write_text("\n".join(stanzas))
+    print(archive)
 
 
 def report(arguments):
@@ -319,9 +387,13 @@ def main():
     reporting = steps.add_parser("report")
     reporting.add_argument("dest", type=Path)
     reporting.add_argument("--against", required=True)
+    releasing = steps.add_parser("release-sources")
+    releasing.add_argument("release")
+    releasing.add_argument("--into", type=Path, required=True)
+    releasing.add_argument("--no-updates", action="store_true")
     arguments = parser.parse_args()
     try:
-        {"fetch": fetch, "report": report}[arguments.step](arguments)
+        {"fetch": fetch, "report": report, "release-sources": release}[arguments.step](arguments)
     except SourceError as error:
         print(f"{parser.prog}: {error}", file=sys.stderr)
         return 1

@@ -153,10 +153,12 @@ constexpr std::uintptr_t unlimitedStackReach = std::uintptr_t {1} << 30;
 // The stack starts just above the caller's frame and grows down by at most
 // the stack size limit. Worked out without allocating anything (unlike
 // pthread_getattr_np), so that faults are caught even when memory is short.
+// The frame's own address, not a local variable's: AddressSanitizer's checks
+// of use after return keep a local whose address is taken in memory of their
+// own, away from the thread's stack.
 void recordStackBounds()
 {
-    const char marker = 0;
-    stackHigh = reinterpret_cast<std::uintptr_t>(&marker);
+    stackHigh = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
     std::uintptr_t reach = unlimitedStackReach;
     rlimit limit {};
     if (::getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < reach) {

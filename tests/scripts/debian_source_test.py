@@ -1,7 +1,7 @@
 """The deb-src entries that scripts/debian_source.py derives from a machine's
-apt sources, its order of Debian versions, and its choice of the newest
-fetchable source, over folders of source files and a fetch that fails on
-demand; apt itself is never run."""
+apt sources, the deb entries it derives for another release, its order of
+Debian versions, and its choice of the newest fetchable source, over folders
+of source files and a fetch that fails on demand; apt itself is never run."""
 
 import tempfile
 import textwrap
@@ -133,13 +133,18 @@ FAILURES = {
 }
 
 
-def derived_from(files):
+def in_etc(files, take):
+    """take(main list, parts folder) over a fake /etc/apt holding the files."""
     with tempfile.TemporaryDirectory() as folder:
         etc = Path(folder)
         (etc / "sources.list.d").mkdir()
         for name, text in files.items():
             (etc / name).write_text(textwrap.dedent(text))
-        return tool.deb_src_stanzas(etc / "sources.list", etc / "sources.list.d")
+        return take(etc / "sources.list", etc / "sources.list.d")
+
+
+def derived_from(files):
+    return in_etc(files, tool.deb_src_stanzas)
 
 
 class DerivedEntries(unittest.TestCase):
@@ -152,6 +157,77 @@ class DerivedEntries(unittest.TestCase):
         for name, (files, message) in FAILURES.items():
             with self.subTest(name), self.assertRaises(tool.SourceError) as raised:
                 derived_from(files)
+            self.assertTrue(str(raised.exception).startswith(message), raised.exception)
+
+
+MACHINE_SOURCES = {"sources.list.d/debian.sources": f"""\
+    Types: deb
+    URIs: http://archive.example/debian
+    Suites: bookworm bookworm-updates
+    Components: main
+    Signed-By: {KEY}
+
+    Types: deb
+    URIs: http://security.example/debian-security
+    Suites: bookworm-security
+    Components: main
+    Signed-By: {KEY}
+    """}
+ONE_LINE_SOURCES = {"sources.list": "deb http://archive.example/debian bookworm main contrib\n"
+                                    "deb http://archive.example/debian bookworm-backports main\n"
+                                    "deb http://other.example/repo stable main\n"
+                                    "deb http://other.example/bookwormish bookwormish main\n"}
+
+# Each case: the machine's (bookworm's) files, the release and whether with
+# updates, and the deb stanzas and archive wanted for it.
+RELEASES = {
+    "another release with its updates and security archive": (
+        MACHINE_SOURCES, "trixie", True,
+        [f"Types: deb\nURIs: http://archive.example/debian\nSuites: trixie trixie-updates\nComponents: main\n"
+         f"Signed-By: {KEY}\n",
+         f"Types: deb\nURIs: http://security.example/debian-security\nSuites: trixie-security\nComponents: main\n"
+         f"Signed-By: {KEY}\n"],
+        "http://archive.example/debian"),
+    "another release alone, without updates": (
+        MACHINE_SOURCES, "forky", False,
+        [f"Types: deb\nURIs: http://archive.example/debian\nSuites: forky\nComponents: main\nSigned-By: {KEY}\n"],
+        "http://archive.example/debian"),
+    "the machine's own release alone": (
+        MACHINE_SOURCES, "bookworm", False,
+        [f"Types: deb\nURIs: http://archive.example/debian\nSuites: bookworm\nComponents: main\nSigned-By: {KEY}\n"],
+        "http://archive.example/debian"),
+    "one-line entries: backports go with updates, other releases' archives stay out": (
+        ONE_LINE_SOURCES, "trixie", True,
+        ["Types: deb\nURIs: http://archive.example/debian\nSuites: trixie\nComponents: main contrib\n",
+         "Types: deb\nURIs: http://archive.example/debian\nSuites: trixie-backports\nComponents: main\n"],
+        "http://archive.example/debian"),
+}
+
+# Each case: the machine's files, whether with updates, and the start of the error wanted.
+RELEASE_FAILURES = {
+    "no entry for the machine's release": (
+        {"sources.list": "deb http://other.example/repo stable main\n"}, True, "no enabled deb entry for bookworm in"),
+    "only the machine's updates, with updates": (
+        {"sources.list": "deb http://security.example/debian-security bookworm-security main\n"}, True,
+        "no enabled deb entry for bookworm itself"),
+    "only the machine's updates, without them": (
+        {"sources.list": "deb http://security.example/debian-security bookworm-security main\n"}, False,
+        "no enabled deb entry for bookworm in"),
+}
+
+
+class ReleaseEntries(unittest.TestCase):
+    def test_the_machine_s_archives_serve_the_release_asked_for(self):
+        for name, (files, release, updates, stanzas, archive) in RELEASES.items():
+            with self.subTest(name):
+                self.assertEqual(in_etc(files, lambda main, parts: tool.release_sources(main, parts, "bookworm",
+                                                                                        release, updates)),
+                                 (stanzas, archive))
+
+    def test_a_machine_without_the_release_s_own_entry_is_an_error(self):
+        for name, (files, updates, message) in RELEASE_FAILURES.items():
+            with self.subTest(name), self.assertRaises(tool.SourceError) as raised:
+                in_etc(files, lambda main, parts: tool.release_sources(main, parts, "bookworm", "trixie", updates))
             self.assertTrue(str(raised.exception).startswith(message), raised.exception)
 
 
@@ -200,51 +276,77 @@ class VersionOrder(unittest.TestCase):
 
 
 class FakeApt:
-    """Fetches every version but those it is told to refuse, and remembers what was asked."""
+    """Fetches every version but those it is told to refuse from a place, and
+    remembers what was asked where."""
 
     def __init__(self, refused):
         self.refused, self.asked = refused, []
 
-    def fetch(self, version):
-        self.asked.append(version)
-        return f"E: Failed to fetch {version}.dsc  404  Not Found" if version in self.refused else None
+    def fetch(self, place, version):
+        self.asked.append((place, version))
+        if (place, version) in self.refused or version in self.refused:
+            return f"E: Failed to fetch http://{place}/{version}.dsc  404  Not Found"
+        return None
 
 
 LISTED = ["1.6.39-2", "1.6.39-2+deb12u10", "1.6.39-2+deb12u9"]
+ARCHIVE = {"archive.example": LISTED}
+# A point release lists the security update's version in the main archive as
+# well, whose source may be only in the security archive.
+POINT_RELEASE = {"archive.example": ["1.6.39-2", "1.6.39-2+deb12u10"],
+                 "security.example": ["1.6.39-2+deb12u10"]}
 
 
 class NewestFetchable(unittest.TestCase):
     def test_the_newest_listed_when_it_is_fetchable(self):
         apt = FakeApt(refused=set())
-        fetched = tool.newest_fetchable("libpng1.6", LISTED, apt.fetch)
+        fetched = tool.newest_fetchable("libpng1.6", ARCHIVE, apt.fetch)
         self.assertEqual((fetched.version, fetched.failures), ("1.6.39-2+deb12u10", {}))
-        self.assertEqual(apt.asked, ["1.6.39-2+deb12u10"])
+        self.assertEqual(apt.asked, [("archive.example", "1.6.39-2+deb12u10")])
         self.assertTrue(tool.fetch_account(fetched, "src").endswith("into src, the newest listed"))
 
     def test_older_ones_in_turn_when_the_newest_are_not_fetchable(self):
         apt = FakeApt(refused={"1.6.39-2+deb12u10", "1.6.39-2+deb12u9"})
-        fetched = tool.newest_fetchable("libpng1.6", LISTED, apt.fetch)
+        fetched = tool.newest_fetchable("libpng1.6", ARCHIVE, apt.fetch)
         self.assertEqual(fetched.version, "1.6.39-2")
-        self.assertEqual(apt.asked, ["1.6.39-2+deb12u10", "1.6.39-2+deb12u9", "1.6.39-2"])
+        self.assertEqual([version for _, version in apt.asked], ["1.6.39-2+deb12u10", "1.6.39-2+deb12u9", "1.6.39-2"])
         self.assertEqual(tool.fetch_account(fetched, "src"), textwrap.dedent("""\
             fetched the libpng1.6 source 1.6.39-2 into src, not the newest listed:
               1.6.39-2+deb12u10 could not be fetched:
-                E: Failed to fetch 1.6.39-2+deb12u10.dsc  404  Not Found
+                E: Failed to fetch http://archive.example/1.6.39-2+deb12u10.dsc  404  Not Found
               1.6.39-2+deb12u9 could not be fetched:
-                E: Failed to fetch 1.6.39-2+deb12u9.dsc  404  Not Found""").rstrip("\n"))
+                E: Failed to fetch http://archive.example/1.6.39-2+deb12u9.dsc  404  Not Found""").rstrip("\n"))
+
+    def test_a_version_comes_from_the_next_place_that_lists_it_when_the_first_has_not_its_source(self):
+        apt = FakeApt(refused={("archive.example", "1.6.39-2+deb12u10")})
+        fetched = tool.newest_fetchable("libpng1.6", POINT_RELEASE, apt.fetch)
+        self.assertEqual((fetched.version, fetched.failures), ("1.6.39-2+deb12u10", {}))
+        self.assertEqual(apt.asked, [("archive.example", "1.6.39-2+deb12u10"),
+                                     ("security.example", "1.6.39-2+deb12u10")])
+
+    def test_a_version_no_place_has_gives_every_place_s_reason_before_the_older_one_is_tried(self):
+        apt = FakeApt(refused={"1.6.39-2+deb12u10"})
+        fetched = tool.newest_fetchable("libpng1.6", POINT_RELEASE, apt.fetch)
+        self.assertEqual(fetched.version, "1.6.39-2")
+        self.assertEqual(apt.asked, [("archive.example", "1.6.39-2+deb12u10"),
+                                     ("security.example", "1.6.39-2+deb12u10"), ("archive.example", "1.6.39-2")])
+        self.assertEqual(fetched.failures, {
+            "1.6.39-2+deb12u10": "E: Failed to fetch http://archive.example/1.6.39-2+deb12u10.dsc  404  Not Found\n"
+                                 "E: Failed to fetch http://security.example/1.6.39-2+deb12u10.dsc  404  Not Found"})
+        self.assertEqual(fetched.listed, ["1.6.39-2+deb12u10", "1.6.39-2"])
 
     def test_none_fetchable_is_an_error_with_every_reason(self):
         with self.assertRaises(tool.SourceError) as raised:
-            tool.newest_fetchable("libpng1.6", LISTED, FakeApt(refused=set(LISTED)).fetch)
+            tool.newest_fetchable("libpng1.6", ARCHIVE, FakeApt(refused=set(LISTED)).fetch)
         message = str(raised.exception)
         self.assertTrue(message.startswith("could not fetch the libpng1.6 source package:\n"), message)
         for version in LISTED:
-            self.assertIn(f"E: Failed to fetch {version}.dsc", message)
+            self.assertIn(f"E: Failed to fetch http://archive.example/{version}.dsc", message)
 
 
 class AgainstTheInstalledLibrary(unittest.TestCase):
     def comparison(self, refused, installed):
-        fetched = tool.newest_fetchable("libpng1.6", LISTED, FakeApt(refused).fetch)
+        fetched = tool.newest_fetchable("libpng1.6", ARCHIVE, FakeApt(refused).fetch)
         return tool.comparison(fetched, "libpng16-16", installed)
 
     def test_as_new_as_the_installed_one_says_no_more(self):
@@ -258,7 +360,7 @@ class AgainstTheInstalledLibrary(unittest.TestCase):
                          "(built from 1.6.39-2+deb12u10): the newer source was not fetchable from the machine's "
                          "apt sources:\n"
                          "  1.6.39-2+deb12u10 could not be fetched:\n"
-                         "    E: Failed to fetch 1.6.39-2+deb12u10.dsc  404  Not Found")
+                         "    E: Failed to fetch http://archive.example/1.6.39-2+deb12u10.dsc  404  Not Found")
 
     def test_older_and_the_installed_source_not_listed(self):
         text = self.comparison(set(), "1.6.39-2+deb12u11")

@@ -22,7 +22,8 @@ public:
 
 private:
     std::filesystem::path path_;
-    std::intptr_t handle_ = 0;
+    // The open file that the Windows lock holds; the POSIX lock needs none.
+    [[maybe_unused]] std::intptr_t handle_ = 0;
 };
 
 }  // namespace vellir::testing
