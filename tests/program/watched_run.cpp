@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/pidfd.h>
+// The pidfd calls are made as system calls: glibc 2.36's <sys/pidfd.h>
+// declares its wrappers without C linkage, so a C++ program that uses them
+// links against names that no libc defines.
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -94,7 +97,7 @@ ProcessResult runWithFileSizeLimit(const ScratchDir& dir, std::size_t limit)
 
 bool RunningProgram::send(int signal) const
 {
-    return ::pidfd_send_signal(pidfd_, signal, nullptr, 0) == 0;
+    return ::syscall(SYS_pidfd_send_signal, pidfd_, signal, nullptr, 0) == 0;
 }
 
 bool RunningProgram::holdsOpen(const fs::path& path) const
@@ -119,7 +122,7 @@ ProcessResult runWatched(const ScratchDir& dir, const std::string& redirections,
         }
         const int pid = awaitProcessId(processIdFile);
         ASSERT_GT(pid, 0) << "the shell did not start the program";
-        const int pidfd = ::pidfd_open(pid, 0);
+        const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
         ASSERT_GE(pidfd, 0) << "the program has gone already";
         watch(RunningProgram(pid, pidfd));
         ::close(pidfd);
