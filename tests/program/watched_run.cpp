@@ -39,6 +39,14 @@ int awaitProcessId(const fs::path& file)
     return pid;
 }
 
+// `arguments` of a tool that starts the program, followed by the words that start it.
+std::vector<std::string> thenTheProgram(std::vector<std::string> arguments)
+{
+    const std::vector<std::string> program = targetCommand(VELLIR_COMPOSE);
+    arguments.insert(arguments.end(), program.begin(), program.end());
+    return arguments;
+}
+
 }  // namespace
 
 bool pollFor(const std::function<bool()>& done)
@@ -92,7 +100,7 @@ Bytes plainOutput(const Bytes& input)
 
 ProcessResult runWithFileSizeLimit(const ScratchDir& dir, std::size_t limit)
 {
-    return runProcess("/usr/bin/prlimit", {"--fsize=" + std::to_string(limit), VELLIR_COMPOSE}, {dir.path(), {}});
+    return runHostProcess("/usr/bin/prlimit", thenTheProgram({"--fsize=" + std::to_string(limit)}), {dir.path(), {}});
 }
 
 bool RunningProgram::send(int signal) const
@@ -116,7 +124,7 @@ ProcessResult runWatched(const ScratchDir& dir, const std::string& redirections,
 {
     const ScratchDir own;
     const fs::path processIdFile = own / "pid";
-    std::thread watcher([&] {
+    const auto watchProgram = [&] {
         if (!watch) {
             return;
         }
@@ -126,11 +134,16 @@ ProcessResult runWatched(const ScratchDir& dir, const std::string& redirections,
         ASSERT_GE(pidfd, 0) << "the program has gone already";
         watch(RunningProgram(pid, pidfd));
         ::close(pidfd);
-    });
-    // The shell's process becomes the program's, so its number is the program's.
-    const std::string script = "echo $$ > \"$1\" && exec \"$0\" " + redirections;
+    };
+    // The shell's process becomes the program's (or its emulator's, which
+    // takes the program's signals), so its number is the program's.
+    const std::string script = "echo $$ > \"$0\" && exec \"$@\" " + redirections;
+    const std::vector<std::string> arguments = thenTheProgram({"-c", script, processIdFile.string()});
+    // The watcher starts once the shell's process exists: under qemu-user, a
+    // process forked while another of its threads runs may hang before it execs.
+    std::thread watcher;
     const ProcessResult result
-        = runProcess("/bin/sh", {"-c", script, VELLIR_COMPOSE, processIdFile.string()}, {dir.path(), {}});
+        = runHostProcess("/bin/sh", arguments, {dir.path(), {}}, [&] { watcher = std::thread(watchProgram); });
     watcher.join();
     return result;
 }
