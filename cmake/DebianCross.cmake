@@ -11,8 +11,8 @@ set(CMAKE_C_COMPILER ${VELLIR_CROSS_TARGET}-gcc)
 set(CMAKE_CXX_COMPILER ${VELLIR_CROSS_TARGET}-g++)
 
 cmake_path(SET VELLIR_SYSROOT NORMALIZE "${CMAKE_CURRENT_LIST_DIR}/../build/sysroot/${VELLIR_DEBIAN_ARCH}")
-set(target_libraries ${VELLIR_SYSROOT}/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE})
-if(NOT IS_DIRECTORY ${target_libraries})
+set(VELLIR_TARGET_LIBRARIES ${VELLIR_SYSROOT}/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE})
+if(NOT IS_DIRECTORY ${VELLIR_TARGET_LIBRARIES})
   message(FATAL_ERROR "${VELLIR_SYSROOT} holds no libraries of ${VELLIR_DEBIAN_ARCH}: "
                       "scripts/sysroot ${VELLIR_DEBIAN_ARCH} makes it")
 endif()
@@ -32,8 +32,13 @@ if(VELLIR_CROSS_LOADER)
   # The tree's loader, with the tree's libraries found through the
   # environment, which the tests' children inherit.
   set(VELLIR_TARGET_RUNNER ${VELLIR_SYSROOT}/usr/lib/${VELLIR_CROSS_LOADER})
+  # A kernel built without the architecture's system calls cannot, and every test would fail.
+  execute_process(COMMAND ${VELLIR_TARGET_RUNNER} --version RESULT_VARIABLE loader_status OUTPUT_QUIET ERROR_QUIET)
+  if(NOT loader_status EQUAL 0)
+    message(FATAL_ERROR "this machine does not run ${VELLIR_DEBIAN_ARCH} programs: ${VELLIR_TARGET_RUNNER} --version failed")
+  endif()
   set(VELLIR_TARGET_ENVIRONMENT_OPTION "")
-  set(CMAKE_CROSSCOMPILING_EMULATOR env LD_LIBRARY_PATH=${target_libraries} ${VELLIR_TARGET_RUNNER})
+  set(CMAKE_CROSSCOMPILING_EMULATOR env LD_LIBRARY_PATH=${VELLIR_TARGET_LIBRARIES} ${VELLIR_TARGET_RUNNER})
 else()
   find_program(VELLIR_QEMU qemu-${CMAKE_SYSTEM_PROCESSOR} REQUIRED)
   set(VELLIR_TARGET_RUNNER ${VELLIR_QEMU} -L ${VELLIR_SYSROOT})

@@ -1,6 +1,6 @@
 # Debian's i386: 32-bit x86, little-endian. An x86-64 machine runs its
-# programs itself, through the tree's own loader; qemu-i386 would lose the
-# signals that interrupt a blocked pipe transfer, which the pipe tests send.
+# programs itself, through the tree's own loader: under qemu-i386, the pipe
+# tests that interrupt a blocked transfer with a signal abort.
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(VELLIR_DEBIAN_ARCH i386)
 set(VELLIR_CROSS_TARGET i686-linux-gnu)
