@@ -25,18 +25,35 @@ namespace {
 // the compiler must not fold them away.
 #define VELLIR_PROBE_FAULT __attribute__((noinline, no_sanitize("undefined", "address")))
 
+// Says why this machine cannot raise the fault asked for, and ends the probe
+// with the status that tells the test so.
+[[noreturn]] void cannotRaise(const std::string& why)
+{
+    std::fputs(("probe: " + why + "\n").c_str(), stdout);
+    std::fflush(stdout);
+    std::_Exit(vellir::testing::faultNotRaisable);
+}
+
 VELLIR_PROBE_FAULT void divideIntegerByZero()
 {
     // Both operands unknown: 1 / x alone compiles to a comparison, not a division.
     volatile int dividend = 1;
     volatile int zero = 0;
     volatile int quotient = dividend / zero;
-    (void)quotient;
+    // Reached only where the processor gives a quotient instead of a fault, as AArch64 does.
+    cannotRaise("an integer division by zero gives " + std::to_string(quotient) + " here, and no fault");
+}
+
+void trapOrSayWhyNot(vellir::testing::FloatFault fault, const char* name)
+{
+    if (!vellir::testing::trapFloatFault(fault)) {
+        cannotRaise(std::string("this machine offers no trap for a floating-point ") + name);
+    }
 }
 
 VELLIR_PROBE_FAULT void divideFloatByZero()
 {
-    vellir::testing::trapFloatFault(vellir::testing::FloatFault::divideByZero);
+    trapOrSayWhyNot(vellir::testing::FloatFault::divideByZero, "division by zero");
     volatile double dividend = 1.0;
     volatile double zero = 0.0;
     volatile double quotient = dividend / zero;
@@ -46,7 +63,7 @@ VELLIR_PROBE_FAULT void divideFloatByZero()
 // Another floating-point fault, which is no division by zero.
 VELLIR_PROBE_FAULT void invalidFloatOperation()
 {
-    vellir::testing::trapFloatFault(vellir::testing::FloatFault::invalidOperation);
+    trapOrSayWhyNot(vellir::testing::FloatFault::invalidOperation, "invalid operation");
     volatile double zero = 0.0;
     volatile double quotient = zero / zero;
     (void)quotient;

@@ -3,9 +3,11 @@
 #include <string>
 
 #include "probe.h"
+#include "probe_faults.h"
 
 namespace {
 
+using vellir::testing::faultNotRaisable;
 using vellir::testing::runProbe;
 
 struct FaultCase {
@@ -25,7 +27,11 @@ class FaultReport : public ::testing::TestWithParam<FaultCase> { };
 // error: one line on standard output, status 1, no signal death, no core.
 TEST_P(FaultReport, IsOneLineOnStandardOutputWithStatus1)
 {
-    expectReport(runProbe({GetParam().probeCase}), GetParam().expectedOut);
+    const auto result = runProbe({GetParam().probeCase});
+    if (result.status == faultNotRaisable) {
+        GTEST_SKIP() << result.out;
+    }
+    expectReport(result, GetParam().expectedOut);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -44,6 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FaultReport, FaultInStartupIsReportedAndStopsTheRun)
 {
     const auto result = runProbe({"announce"}, "divide");
+    if (result.status == faultNotRaisable) {
+        GTEST_SKIP() << result.out;
+    }
     EXPECT_EQ(result.out, "Error: Integer Divide by Zero\n");
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 1);

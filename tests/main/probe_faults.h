@@ -7,8 +7,13 @@ namespace vellir::testing {
 
 enum class FloatFault { divideByZero, invalidOperation };
 
-// From now on `fault` traps, where by default it only gives infinity or NaN.
-void trapFloatFault(FloatFault fault);
+// From now on `fault` traps, where by default it only gives infinity or NaN;
+// false where the machine offers no such trap (AArch64 need not).
+bool trapFloatFault(FloatFault fault);
+
+// The probe's exit status when this machine cannot raise the fault asked for
+// at all, after a line that says why: the case cannot be checked here.
+inline constexpr int faultNotRaisable = 77;
 
 // A page of memory that may be neither read nor written.
 volatile int* inaccessiblePage();

@@ -8,9 +8,9 @@
 
 namespace vellir::testing {
 
-void trapFloatFault(FloatFault fault)
+bool trapFloatFault(FloatFault fault)
 {
-    feenableexcept(fault == FloatFault::divideByZero ? FE_DIVBYZERO : FE_INVALID);
+    return feenableexcept(fault == FloatFault::divideByZero ? FE_DIVBYZERO : FE_INVALID) != -1;
 }
 
 volatile int* inaccessiblePage()

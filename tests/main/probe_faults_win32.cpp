@@ -8,12 +8,11 @@
 namespace vellir::testing {
 
 // The mask bit of a floating-point exception cleared, it faults.
-void trapFloatFault(FloatFault fault)
+bool trapFloatFault(FloatFault fault)
 {
     const unsigned int unmasked = fault == FloatFault::divideByZero ? _EM_ZERODIVIDE : _EM_INVALID;
     unsigned int control = 0;
-    _controlfp_s(&control, 0, 0);
-    _controlfp_s(&control, control & ~unmasked, _MCW_EM);
+    return _controlfp_s(&control, 0, 0) == 0 && _controlfp_s(&control, control & ~unmasked, _MCW_EM) == 0;
 }
 
 volatile int* inaccessiblePage()

@@ -138,17 +138,27 @@ TEST(ProgramRun, ComposesTheInputAtFiftyFifty)
     }
 }
 
-// Fully transparent pixels replace the white below them rather than blend.
+// Fully transparent pixels replace the white below them rather than blend, and
+// keep their colour: alpha is straight, nothing is premultiplied. Their
+// colours differ from channel to channel, so that no pixel reads the same with
+// its bytes in either order, as transparent black and opaque white would.
 TEST(ProgramRun, CopyReplacesAlpha)
 {
     PngImage picture = inputImage(50, 50, pngRgba);
-    std::fill(picture.samples.begin(), picture.samples.end(), std::uint16_t{0});
+    for (std::size_t alpha = 3; alpha < picture.samples.size(); alpha += 4) {
+        picture.samples[alpha] = 0;
+    }
+    const auto transparentAt = [&](std::size_t pixel) {
+        const std::uint16_t* const samples = &picture.samples[pixel * 4];
+        return Rgba {static_cast<std::uint8_t>(samples[0]), static_cast<std::uint8_t>(samples[1]),
+                     static_cast<std::uint8_t>(samples[2]), 0};
+    };
     const ScratchDir dir;
     writeFileBytes(dir / "blinded.png", encodePng(picture));
     expectSilentSuccess(runIn(dir));
     const DecodedPng output = decodePng(readFileBytes(dir / "blah.png"));
-    EXPECT_EQ(output.pixel(50, 50), (Rgba{0, 0, 0, 0}));
-    EXPECT_EQ(output.pixel(99, 99), (Rgba{0, 0, 0, 0}));
+    EXPECT_EQ(output.pixel(50, 50), transparentAt(0));
+    EXPECT_EQ(output.pixel(99, 99), transparentAt(50 * 50 - 1));
     EXPECT_EQ(output.pixel(49, 50), white);
     EXPECT_TRUE(composedCorrectly(dir, decodePng(encodePng(picture))));
 }

@@ -3,12 +3,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+// The pidfd calls are made as system calls: glibc 2.36's <sys/pidfd.h>
+// declares its wrappers without C linkage, so a C++ program that uses them
+// links against names that no libc defines.
+#include <sys/syscall.h>
 #include <unistd.h>
-// glibc 2.36's pidfd header declares its functions without C linkage, so a
-// C++ caller would look for mangled names that libc does not have.
-extern "C" {
-#include <sys/pidfd.h>
-}
 
 #include <chrono>
 #include <fstream>
@@ -39,6 +38,14 @@ int awaitProcessId(const fs::path& file)
         return pid != 0;
     });
     return pid;
+}
+
+// `arguments` of a tool that starts the program, followed by the words that start it.
+std::vector<std::string> thenTheProgram(std::vector<std::string> arguments)
+{
+    const std::vector<std::string> program = targetCommand(VELLIR_COMPOSE);
+    arguments.insert(arguments.end(), program.begin(), program.end());
+    return arguments;
 }
 
 }  // namespace
@@ -94,12 +101,12 @@ Bytes plainOutput(const Bytes& input)
 
 ProcessResult runWithFileSizeLimit(const ScratchDir& dir, std::size_t limit)
 {
-    return runProcess("/usr/bin/prlimit", {"--fsize=" + std::to_string(limit), VELLIR_COMPOSE}, {dir.path(), {}});
+    return runHostProcess("/usr/bin/prlimit", thenTheProgram({"--fsize=" + std::to_string(limit)}), {dir.path(), {}});
 }
 
 bool RunningProgram::send(int signal) const
 {
-    return ::pidfd_send_signal(pidfd_, signal, nullptr, 0) == 0;
+    return ::syscall(SYS_pidfd_send_signal, pidfd_, signal, nullptr, 0) == 0;
 }
 
 bool RunningProgram::holdsOpen(const fs::path& path) const
@@ -124,21 +131,26 @@ ProcessResult runWatched(const ScratchDir& dir, const std::string& redirections,
 {
     const ScratchDir own;
     const fs::path processIdFile = own / "pid";
-    std::thread watcher([&] {
+    const auto watchProgram = [&] {
         if (!watch) {
             return;
         }
         const int pid = awaitProcessId(processIdFile);
         ASSERT_GT(pid, 0) << "the shell did not start the program";
-        const int pidfd = ::pidfd_open(pid, 0);
+        const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
         ASSERT_GE(pidfd, 0) << "the program has gone already";
         watch(RunningProgram(pid, pidfd));
         ::close(pidfd);
-    });
-    // The shell's process becomes the program's, so its number is the program's.
-    const std::string script = "echo $$ > \"$1\" && exec \"$0\" " + redirections;
+    };
+    // The shell's process becomes the program's (or its emulator's, which
+    // takes the program's signals), so its number is the program's.
+    const std::string script = "echo $$ > \"$0\" && exec \"$@\" " + redirections;
+    const std::vector<std::string> arguments = thenTheProgram({"-c", script, processIdFile.string()});
+    // The watcher starts once the shell's process exists: under qemu-user, a
+    // process forked while another of its threads runs may hang before it execs.
+    std::thread watcher;
     const ProcessResult result
-        = runProcess("/bin/sh", {"-c", script, VELLIR_COMPOSE, processIdFile.string()}, {dir.path(), {}});
+        = runHostProcess("/bin/sh", arguments, {dir.path(), {}}, [&] { watcher = std::thread(watchProgram); });
     watcher.join();
     return result;
 }

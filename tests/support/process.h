@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,11 +26,24 @@ struct ProcessOptions {
     bool outputReaderGone = false;  // standard output is a pipe that nobody reads: writes to it fail
 };
 
-// Runs `program` with `arguments` as a child process, with no standard input,
-// and collects its exit status, both output streams and its peak memory.
+// Runs `program`, one of the build's own, with `arguments` as a child
+// process, with no standard input, and collects its exit status, both output
+// streams and its peak memory. A cross build starts it as CTest starts the
+// test programs, through the emulator that runs the target's programs here,
+// and hands the environment of `options` to the program, not the emulator.
 // One implementation per operating system, chosen by the build. Windows
 // output is read as text: the CR LF of its text-mode lines comes as LF.
 ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments = {},
                          const ProcessOptions& options = {});
+
+// POSIX only. Runs a program of the build machine, such as the shell or
+// readelf, as `runProcess` runs one of the build's, but as it is; calls
+// `started`, if given, once the child process exists.
+ProcessResult runHostProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments = {},
+                             const ProcessOptions& options = {}, const std::function<void()>& started = {});
+
+// POSIX only. The words that start `program`, one of the build's own, from a
+// command line of the build machine: the emulator's words first on a cross build.
+std::vector<std::string> targetCommand(const std::filesystem::path& program);
 
 }  // namespace vellir::testing

@@ -1,5 +1,7 @@
 #include "support/process.h"
 
+#include "support/target_runner.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -40,10 +42,11 @@ void readAll(int outFd, int errFd, std::string& out, std::string& err)
     }
 }
 
-}  // namespace
+using Environment = std::vector<std::pair<std::string, std::string>>;
 
-ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                         const ProcessOptions& options)
+// Starts the command `words` with `environment` set on top of the inherited one.
+ProcessResult run(std::vector<std::string> words, const Environment& environment, const ProcessOptions& options,
+                  const std::function<void()>& started = {})
 {
     std::array<int, 2> outPipe{};
     std::array<int, 2> errPipe{};
@@ -57,11 +60,9 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
         outPipe[0] = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     }
 
-    std::vector<std::string> argvStrings{program.string()};
-    argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    for (std::string& argument : argvStrings) {
-        argv.push_back(argument.data());
+    for (std::string& word : words) {
+        argv.push_back(word.data());
     }
     argv.push_back(nullptr);
 
@@ -77,7 +78,7 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
         if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0) {
             ::_exit(127);
         }
-        for (const auto& [name, value] : options.environment) {
+        for (const auto& [name, value] : environment) {
             ::setenv(name.c_str(), value.c_str(), 1);
         }
         ::execv(argv[0], argv.data());
@@ -86,6 +87,9 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
 
     ::close(outPipe[1]);
     ::close(errPipe[1]);
+    if (started) {
+        started();
+    }
     ProcessResult result;
     readAll(outPipe[0], errPipe[0], result.out, result.err);
     int waitStatus = 0;
@@ -98,6 +102,40 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
         result.signal = WTERMSIG(waitStatus);
     }
     return result;
+}
+
+}  // namespace
+
+ProcessResult runHostProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                             const ProcessOptions& options, const std::function<void()>& started)
+{
+    std::vector<std::string> words {program.string()};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return run(words, options.environment, options, started);
+}
+
+ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                         const ProcessOptions& options)
+{
+    std::vector<std::string> words(targetRunner.begin(), targetRunner.end());
+    Environment environment;
+    for (const auto& variable : options.environment) {
+        if (targetEnvironmentOption.empty()) {
+            environment.push_back(variable);
+        } else {
+            words.insert(words.end(), {std::string(targetEnvironmentOption), variable.first + "=" + variable.second});
+        }
+    }
+    words.push_back(program.string());
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return run(words, environment, options);
+}
+
+std::vector<std::string> targetCommand(const std::filesystem::path& program)
+{
+    std::vector<std::string> words(targetRunner.begin(), targetRunner.end());
+    words.push_back(program.string());
+    return words;
 }
 
 }  // namespace vellir::testing

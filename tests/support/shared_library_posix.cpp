@@ -2,6 +2,9 @@
 
 #include "support/shared_library.h"
 
+#include <cstdlib>
+#include <string>
+
 namespace vellir::testing {
 
 void* openLibrary(const std::filesystem::path& path)
@@ -26,7 +29,10 @@ void* librarySymbol(void* library, const char* name)
 // The system's own places come after LD_LIBRARY_PATH whatever it holds.
 std::pair<std::string, std::string> librarySearchPathFirst(const std::filesystem::path& directory)
 {
-    return {"LD_LIBRARY_PATH", directory.string()};
+    // The inherited path stays behind it: it may be how the target's loader
+    // finds the libraries of a cross build's tree.
+    const char* const inherited = std::getenv("LD_LIBRARY_PATH");
+    return {"LD_LIBRARY_PATH", directory.string() + (inherited != nullptr ? ":" + std::string(inherited) : "")};
 }
 
 }  // namespace vellir::testing

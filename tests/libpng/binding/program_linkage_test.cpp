@@ -14,7 +14,7 @@ namespace {
 
 std::string readelf(const std::vector<std::string>& arguments)
 {
-    const ProcessResult run = runProcess(VELLIR_READELF, arguments);
+    const ProcessResult run = runHostProcess(VELLIR_READELF, arguments);
     EXPECT_EQ(run.status, 0) << run.err;
     return run.out;
 }
