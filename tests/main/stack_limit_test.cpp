@@ -15,7 +15,8 @@
 namespace {
 
 using vellir::testing::ProcessResult;
-using vellir::testing::runProcess;
+using vellir::testing::runHostProcess;
+using vellir::testing::targetCommand;
 
 struct StackCase {
     const char* label;
@@ -31,11 +32,23 @@ void PrintTo(const StackCase& c, std::ostream* os)
 
 // The probe under a stack size limit that the run starts with, as a shell's
 // `ulimit -s` gives it.
-ProcessResult runProbeWithStackLimit(const StackCase& c)
+ProcessResult runProbeWithStackLimit(const std::string& stackLimit, const std::vector<std::string>& probeArguments)
 {
-    std::vector<std::string> arguments {"--stack=" + std::string(c.stackLimit) + ":", VELLIR_FAILURE_PROBE};
-    arguments.insert(arguments.end(), c.probeArguments.begin(), c.probeArguments.end());
-    return runProcess("/usr/bin/prlimit", arguments);
+    std::vector<std::string> arguments {"--stack=" + stackLimit + ":"};
+    const std::vector<std::string> probe = targetCommand(VELLIR_FAILURE_PROBE);
+    arguments.insert(arguments.end(), probe.begin(), probe.end());
+    arguments.insert(arguments.end(), probeArguments.begin(), probeArguments.end());
+    return runHostProcess("/usr/bin/prlimit", arguments);
+}
+
+// Whether a write a quarter of a MiB past the end of a stack of that limit
+// faults at all. Under qemu-user it does not: the emulator maps the program's
+// stack at 8 MiB or the limit, whichever is larger, and the program cannot
+// tell, as its getrlimit answers the limit.
+bool limitEndsTheStack(const std::string& stackLimit)
+{
+    const std::string beyondEndKiB = std::to_string(std::stoull(stackLimit) / 1024 + 256);
+    return runProbeWithStackLimit(stackLimit, {"write-below-stack", beyondEndKiB}).status != 0;
 }
 
 constexpr const char* stackOverflow = "Error: Stack Overflow\n";
@@ -81,11 +94,17 @@ class StackBound : public ::testing::TestWithParam<StackCase> { };
 
 TEST_P(StackBound, OnlyAFaultJustBelowTheLimitedStackIsAStackOverflow)
 {
-    ProcessResult result = runProbeWithStackLimit(GetParam());
-    if (std::string(GetParam().stackLimit) == "unlimited") {
+    const StackCase& c = GetParam();
+    const bool unlimited = std::string(c.stackLimit) == "unlimited";
+    if (!unlimited && !limitEndsTheStack(c.stackLimit)) {
+        GTEST_SKIP() << "a write past the end of a stack limited to " << c.stackLimit
+                     << " bytes does not fault here: the stack is mapped at a size of the emulator's own";
+    }
+    ProcessResult result = runProbeWithStackLimit(c.stackLimit, c.probeArguments);
+    if (unlimited) {
         dropSanitizerStackWarning(result.err);
     }
-    expectReport(result, GetParam().expectedOut);
+    expectReport(result, c.expectedOut);
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, StackBound, ::testing::ValuesIn(cases), vellir::testing::ByLabel());
