@@ -112,7 +112,7 @@ REFUSED = [
     ("a source path in a span", "The canvas is in `src/canvs/`.\n", "README.md:1: src/canvs/ does not exist"),
     ("a link to a missing file", "See [the guide](doc/gide.md).\n", "README.md:1: link 'doc/gide.md' leads nowhere"),
     ("a missing picture", "| ![in](examples/in.png) |\n", "README.md:1: link 'examples/in.png' leads nowhere"),
-    ("a link out of the repository", "[spec](../spec.md)\n", "README.md:1: link '../spec.md' leads out of the repository"),
+    ("a link out of the repository", "[notes](../notes.md)\n", "README.md:1: link '../notes.md' leads out of the repository"),
     ("a reference to a missing file", "[r]: doc/gone.md\n", "README.md:1: link 'doc/gone.md' leads nowhere"),
     ("an anchor of another document", "[skips](doc/guide.md#tests-that-skip-2)\n",
      "README.md:1: link 'doc/guide.md#tests-that-skip-2': doc/guide.md has no heading with the anchor "
