@@ -165,6 +165,12 @@ def command_words(words):
     return words[index:]
 
 
+def knows_option(text, option):
+    """Whether the script's text names `option` whole: a cut one, such as
+    --slic of --slice or --with of --with-libpng, is not known."""
+    return re.search(rf"(?<![\w-]){re.escape(option)}(?![\w-])", text) is not None
+
+
 class Checker:
     def __init__(self, root):
         self.root = root.resolve()
@@ -204,7 +210,7 @@ class Checker:
         text = path.read_text(encoding="utf-8", errors="replace")
         for word in words[1:]:
             option = word.strip("[]").partition("=")[0]
-            if re.fullmatch(r"--[A-Za-z0-9][A-Za-z0-9_-]*", option) and option not in text:
+            if re.fullmatch(r"--[A-Za-z0-9][A-Za-z0-9_-]*", option) and not knows_option(text, option):
                 self.error(document, line, f"{words[0]} knows no option {option}")
 
     def check_preset(self, document, line, words):

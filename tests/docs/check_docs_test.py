@@ -21,7 +21,7 @@ PRESETS = {
     "workflowPresets": [{"name": "everything", "steps": [{"type": "configure", "name": "default"}]}],
 }
 SCRIPTS = {
-    "scripts/test": ("#!/bin/sh\n# scripts/test [--slice] [--workers N]\n", 0o755),
+    "scripts/test": ("#!/bin/sh\n# scripts/test [--slice] [--with-libpng] [--workers N]\n", 0o755),
     "scripts/helper.py": ("# not for running\n", 0o644),
     "bench/peers.sh": ("#!/bin/sh\n", 0o755),
 }
@@ -93,6 +93,8 @@ REFUSED = [
      "README.md:2: scripts/test knows no option --slise"),
     ("an option in brackets in a span", "`scripts/test [--no-updates]`\n",
      "README.md:1: scripts/test knows no option --no-updates"),
+    ("an option cut short", block("scripts/test --slic"), "README.md:2: scripts/test knows no option --slic"),
+    ("an option cut short at a hyphen", "`scripts/test --with`\n", "README.md:1: scripts/test knows no option --with"),
     ("a missing configure preset", block("cmake --preset sanitize"),
      "README.md:2: cmake: no configure preset 'sanitize' in CMakePresets.json (there are: default)"),
     ("a hidden configure preset", block("cmake --preset base"),
