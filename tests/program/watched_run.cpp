@@ -15,6 +15,7 @@
 #include <system_error>
 #include <thread>
 
+#include "support/host_process.h"
 #include "support/png_fixture.h"
 
 namespace vellir::testing {
