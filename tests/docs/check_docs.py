@@ -60,6 +60,19 @@ class Block:
     lines: list = field(default_factory=list)
 
 
+@dataclass(frozen=True)
+class Finding:
+    """A place that names what is not there; a missing document has no line."""
+    document: str
+    line: int | None
+    message: str
+
+    def __str__(self):
+        if self.line is None:
+            return f"{self.document} {self.message}"
+        return f"{self.document}:{self.line}: {self.message}"
+
+
 @dataclass
 class Document:
     """A markdown file split into its fenced blocks and the prose around them."""
@@ -187,11 +200,11 @@ class Checker:
                 for kind, key in PRESET_KINDS.items()}
 
     def error(self, document, line, message):
-        self.errors.append(f"{document.name}:{line}: {message}")
+        self.errors.append(Finding(document.name, line, message))
 
     def load(self):
         names = [name for name in REQUIRED if (self.root / name).is_file()]
-        self.errors += [f"{name} is missing" for name in REQUIRED if name not in names]
+        self.errors += [Finding(name, None, "is missing") for name in REQUIRED if name not in names]
         names += sorted(str(path.relative_to(self.root)) for path in (self.root / "doc").glob("*.md"))
         for name in names:
             self.documents[name] = parse(name, (self.root / name).read_text(encoding="utf-8"))
@@ -323,7 +336,7 @@ class Checker:
             self.check_blocks(document)
             self.check_prose(document)
             # In the order of the document's lines, whether in a block or in prose.
-            self.errors[found:] = sorted(self.errors[found:], key=lambda error: int(error.split(":")[1]))
+            self.errors[found:] = sorted(self.errors[found:], key=lambda error: error.line)
         return self.errors
 
 
@@ -333,7 +346,7 @@ def main():
     checker = Checker(parser.parse_args().root)
     errors = checker.run()
     if errors:
-        print("\n".join(errors))
+        print("\n".join(map(str, errors)))
         return 1
     counts = ", ".join(f"{count} {what}" for what, count in checker.counts.items())
     print(f"documents name only what exists: {', '.join(checker.documents)} ({counts})")
