@@ -73,6 +73,19 @@ class Finding:
         return f"{self.document}:{self.line}: {self.message}"
 
 
+@dataclass(frozen=True)
+class Checked:
+    """Something the checker looked up: a command, a link, a path of the
+    tree or a safe block run, and the document it stands in."""
+    kind: str
+    document: str
+    text: str
+
+
+# How the summary counts each kind of what was checked.
+COUNTED = {"command": "commands", "link": "links", "path": "paths", "safe block": "safe blocks run"}
+
+
 @dataclass
 class Document:
     """A markdown file split into its fenced blocks and the prose around them."""
@@ -187,7 +200,7 @@ def knows_option(text, option):
 class Checker:
     def __init__(self, root):
         self.root = root.resolve()
-        self.errors, self.counts = [], {"commands": 0, "links": 0, "safe blocks run": 0}
+        self.errors, self.checked = [], []
         self.documents = {}
         self.presets = self.read_presets()
 
@@ -201,6 +214,9 @@ class Checker:
 
     def error(self, document, line, message):
         self.errors.append(Finding(document.name, line, message))
+
+    def looked_at(self, kind, document, text):
+        self.checked.append(Checked(kind, document.name, text))
 
     def load(self):
         names = [name for name in REQUIRED if (self.root / name).is_file()]
@@ -248,7 +264,7 @@ class Checker:
         words = command_words(words)
         if not words:
             return
-        self.counts["commands"] += 1
+        self.looked_at("command", document, " ".join(words))
         for position, word in enumerate(words):
             if SCRIPT.fullmatch(word) and not PLACEHOLDER.search(word):
                 self.check_script(document, line, words, position, in_block)
@@ -256,6 +272,7 @@ class Checker:
             self.check_preset(document, line, words)
 
     def check_tree_path(self, document, line, text):
+        self.looked_at("path", document, text)
         pattern = text.removeprefix("./").rstrip("/")
         if not any(self.root.glob(pattern)):
             self.error(document, line, f"{text} does not exist")
@@ -276,8 +293,8 @@ class Checker:
                 self.run_safe(document, block)
 
     def run_safe(self, document, block):
-        self.counts["safe blocks run"] += 1
         script = "\n".join(line for _, line in block.lines)
+        self.looked_at("safe block", document, script)
         try:
             done = subprocess.run(["bash", "-e", "-o", "pipefail", "-c", script], cwd=self.root,
                                   stdin=subprocess.DEVNULL, capture_output=True, text=True,
@@ -306,7 +323,7 @@ class Checker:
     def check_link(self, document, line, target):
         if EXTERNAL.match(target):
             return
-        self.counts["links"] += 1
+        self.looked_at("link", document, target)
         path, _, anchor = unquote(target).partition("#")
         source = self.root / document.name
         linked = (source.parent / path).resolve() if path else source
@@ -348,7 +365,8 @@ def main():
     if errors:
         print("\n".join(map(str, errors)))
         return 1
-    counts = ", ".join(f"{count} {what}" for what, count in checker.counts.items())
+    kinds = [checked.kind for checked in checker.checked]
+    counts = ", ".join(f"{kinds.count(kind)} {what}" for kind, what in COUNTED.items())
     print(f"documents name only what exists: {', '.join(checker.documents)} ({counts})")
     return 0
 
