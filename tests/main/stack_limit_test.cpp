@@ -11,6 +11,7 @@
 
 #include "probe.h"
 #include "support/by_label.h"
+#include "support/host_process.h"
 
 namespace {
 
