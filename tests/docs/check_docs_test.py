@@ -21,7 +21,7 @@ PRESETS = {
     "workflowPresets": [{"name": "everything", "steps": [{"type": "configure", "name": "default"}]}],
 }
 SCRIPTS = {
-    "scripts/test": ("#!/bin/sh\n# scripts/test [--slice] [--workers N]\n", 0o755),
+    "scripts/test": ("#!/bin/sh\n# scripts/test [--slice] [--workers N]\ninstall \"cmake\" g++\n", 0o755),
     "scripts/helper.py": ("# not for running\n", 0o644),
     "bench/peers.sh": ("#!/bin/sh\n", 0o755),
 }
@@ -69,7 +69,9 @@ ACCEPTED = ("# Title\n\n![picture](src/canvas/canvas.h) and [the guide](doc/guid
                     "ctest --preset=default -R 'Clip\\.'\ncpack --preset debian\ncmake --workflow --preset everything\n"
                     "cd build && env A=1 ../scripts/test || true\n"
                     "scripts/test \\\n  --workers 2   # a comment naming scripts/gone\n"
-                    "scripts/test --slice &&\n  ./bench/peers.sh")
+                    "scripts/test --slice &&\n  ./bench/peers.sh\n"
+                    "apt-get install --no-install-recommends cmake g++ ./build/package/x.deb\n"
+                    "runuser -u tester -- ctest --preset default -R 'Clip\\.'")
             + block("$ scripts/test --slice\noutput that names scripts/gone\n", "console")
             + block("cmake --preset nothing-checked-here", "cmake")
             + block("Error: file 'blinded.png' not found", "text"))
@@ -80,7 +82,7 @@ class Accepted(unittest.TestCase):
         status, lines, _ = check(ACCEPTED)
         self.assertEqual(status, 0, lines)
         self.assertEqual(lines, ["documents name only what exists: README.md, CONTRIBUTING.md, doc/guide.md "
-                                 "(16 commands, 6 links, 0 safe blocks run)"])
+                                 "(18 commands, 6 links, 0 safe blocks run)"])
 
 
 # Each case: a README.md that names something that is not there, and the line the checker prints.
@@ -107,6 +109,10 @@ REFUSED = [
      "README.md:2: cmake: no workflow preset 'all' in CMakePresets.json (there are: everything)"),
     ("a preset in a span", "`ctest --preset windows -N`\n",
      "README.md:1: ctest: no test preset 'windows' in CMakePresets.json (there are: default)"),
+    ("a preset run as another user", block("runuser -u tester -- ctest --preset windows"),
+     "README.md:2: ctest: no test preset 'windows' in CMakePresets.json (there are: default)"),
+    ("a package no script names", block("apt-get install -y cmake libpgn-dev"),
+     "README.md:2: apt-get install names libpgn-dev, which no script of ours names"),
     ("a preset in a console block", block("$ cpack --preset zip", "console"),
      "README.md:2: cpack: no package preset 'zip' in CMakePresets.json (there are: debian)"),
     ("a source path in a span", "The canvas is in `src/canvs/`.\n", "README.md:1: src/canvs/ does not exist"),
