@@ -8,6 +8,9 @@ so that they cannot drift from the scripts and presets they describe:
 - every preset given to cmake, cmake --build, cmake --workflow, ctest or
   cpack is a visible preset of that kind in CMakePresets.json;
 - every path of the source tree in an inline code span exists;
+- every package that `apt-get install` in a shell block names is one that a
+  script of ours names, so that a list to install by hand cannot keep a
+  package the scripts have stopped using;
 - every relative link resolves inside the repository, to a heading where it
   names one;
 - the shell blocks marked `safe` (```sh safe) run from the repository's top
@@ -45,6 +48,8 @@ PRESET_KINDS = {
 }
 # Words before the command proper that leave the command itself as it is.
 PREFIXES = {"sudo", "exec", "time", "command", "env"}
+# A command that runs the one after its "--" as another user.
+AS_USER = {"runuser"}
 FENCE = re.compile(r"^ {0,3}(`{3,}|~{3,})\s*(.*)$")
 HEADING = re.compile(r"^ {0,3}#{1,6}\s+(.*?)\s*#*\s*$")
 CODE_SPAN = re.compile(r"(`+)(.+?)\1")
@@ -186,6 +191,8 @@ def command_words(words):
             index += 1
         elif index and words[index - 1] == "env" and word.startswith("-"):
             index += 1
+        elif word in AS_USER and "--" in words[index:]:
+            index = words.index("--", index) + 1
         else:
             break
     return words[index:]
@@ -203,6 +210,7 @@ class Checker:
         self.errors, self.checked = [], []
         self.documents = {}
         self.presets = self.read_presets()
+        self.script_words = self.read_script_words()
 
     def read_presets(self):
         path = self.root / "CMakePresets.json"
@@ -211,6 +219,15 @@ class Checker:
         presets = json.loads(path.read_text(encoding="utf-8"))
         return {kind: {preset["name"] for preset in presets.get(key, []) if not preset.get("hidden")}
                 for kind, key in PRESET_KINDS.items()}
+
+    def read_script_words(self):
+        """Every word of the scripts of ours, in which the packages they install stand."""
+        words = set()
+        for top in ("scripts", "bench", ".ci"):
+            for path in (self.root / top).rglob("*"):
+                if path.is_file():
+                    words.update(re.split(r"[\s\"'()]+", path.read_text(encoding="utf-8", errors="replace")))
+        return words
 
     def error(self, document, line, message):
         self.errors.append(Finding(document.name, line, message))
@@ -270,6 +287,14 @@ class Checker:
                 self.check_script(document, line, words, position, in_block)
         if Path(words[0]).name in ("cmake", "ctest", "cpack"):
             self.check_preset(document, line, words)
+        if words[0] == "apt-get" and in_block and "install" in words:
+            self.check_packages(document, line, words[words.index("install") + 1:])
+
+    def check_packages(self, document, line, words):
+        # Options and package files (./build/…/x.deb) are not package names.
+        for package in (word for word in words if not word.startswith("-") and "/" not in word):
+            if package not in self.script_words:
+                self.error(document, line, f"apt-get install names {package}, which no script of ours names")
 
     def check_tree_path(self, document, line, text):
         self.looked_at("path", document, text)

@@ -24,7 +24,7 @@ PRESETS = {
     "workflowPresets": [{"name": "everything", "steps": [{"type": "configure", "name": "default"}]}],
 }
 SCRIPTS = {
-    "scripts/test": ("#!/bin/sh\n# scripts/test [--slice] [--with-libpng] [--workers N]\n", 0o755),
+    "scripts/test": ("#!/bin/sh\n# scripts/test [--slice] [--with-libpng] [--workers N]\ninstall \"cmake\" g++\n", 0o755),
     "scripts/helper.py": ("# not for running\n", 0o644),
     "bench/peers.sh": ("#!/bin/sh\n", 0o755),
 }
@@ -83,7 +83,9 @@ ACCEPTED = ("# Title\n\n![picture](src/canvas/canvas.h) and [the guide](doc/guid
                     "ctest --preset=default -R 'Clip\\.'\ncpack --preset debian\ncmake --workflow --preset everything\n"
                     "cd build && env A=1 ../scripts/test || true\n"
                     "scripts/test \\\n  --workers 2   # a comment naming scripts/gone\n"
-                    "scripts/test --with-libpng &&\n  ./bench/peers.sh")
+                    "scripts/test --with-libpng &&\n  ./bench/peers.sh\n"
+                    "apt-get install --no-install-recommends cmake g++ ./build/package/x.deb\n"
+                    "runuser -u tester -- ctest --preset default -R 'Clip\\.'")
             + block("$ scripts/test --workers 4\noutput that names scripts/gone\n", "console")
             + block("cmake --preset nothing-checked-here", "cmake")
             + block("Error: file 'blinded.png' not found", "text"))
@@ -154,6 +156,10 @@ REFUSED = [
      "README.md:2: cmake: no workflow preset 'all' in CMakePresets.json (there are: everything)"),
     ("a preset in a span", "`ctest --preset windows -N`\n",
      "README.md:1: ctest: no test preset 'windows' in CMakePresets.json (there are: default)"),
+    ("a preset run as another user", block("runuser -u tester -- ctest --preset windows"),
+     "README.md:2: ctest: no test preset 'windows' in CMakePresets.json (there are: default)"),
+    ("a package no script names", block("apt-get install -y cmake libpgn-dev"),
+     "README.md:2: apt-get install names libpgn-dev, which no script of ours names"),
     ("a preset in a console block", block("$ cpack --preset zip", "console"),
      "README.md:2: cpack: no package preset 'zip' in CMakePresets.json (there are: debian)"),
     ("a source path in a span", "The canvas is in `src/canvs/`.\n", "README.md:1: src/canvs/ does not exist"),
