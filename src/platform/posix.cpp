@@ -221,7 +221,10 @@ void interceptFaults()
     action.sa_sigaction = onFault;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) {
+    // Passing the soft CPU-time limit would otherwise end the run as a
+    // killing signal does, with no report, and dump a core; the hard limit's
+    // SIGKILL comes later and cannot be caught at all.
+    for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT, SIGXCPU}) {
         ::sigaction(signal, &action, nullptr);
     }
 }

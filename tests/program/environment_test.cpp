@@ -1,5 +1,5 @@
 // The program where the system, not the input, makes it fail: a file-size
-// limit, closed standard streams, a close that fails. Every failure is still
+// limit, a CPU-time limit, closed standard streams, a close that fails. Every failure is still
 // one report line and status 1, and no report ever lands in blah.png.
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -159,6 +160,27 @@ TEST(ClosedStandardStreams, NoReportLandsInTheOutput)
             }
         }
     }
+}
+
+// ---- a CPU-time limit ----
+
+// blinded.png is a pipe fed without end: a header, then ancillary chunks that
+// libpng reads and throws away, so the run spends CPU time for as long as it
+// lasts and only its soft CPU-time limit of one second can end it. The hard
+// limit lies far beyond, and no core is dumped should the signal kill it.
+TEST(CpuTimeLimit, TheSoftLimitGivesOneReport)
+{
+    const ScratchDir dir;
+    Bytes header = pngSignature();
+    const Bytes ihdr = makeChunk("IHDR", ihdrData(8, 8, 8, pngRgb, false));
+    header.insert(header.end(), ihdr.begin(), ihdr.end());
+    writeFileBytes(dir / "header", header);
+    writeFileBytes(dir / "filler", makeChunk("fiLl", Bytes(std::size_t {1} << 20, 0)));
+    std::filesystem::create_symlink("/proc/self/fd/0", dir / "blinded.png");
+    const ProcessResult result
+        = runWithCpuTimeLimit(dir, "{ cat header && while cat filler; do :; done; } 2>/dev/null", "1:60");
+    expectReport(result, "Error: Win32 Exception\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "blah.png"));
 }
 
 // ---- a failing close ----

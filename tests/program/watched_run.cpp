@@ -105,6 +105,12 @@ ProcessResult runWithFileSizeLimit(const ScratchDir& dir, std::size_t limit)
     return runHostProcess("/usr/bin/prlimit", thenTheProgram({"--fsize=" + std::to_string(limit)}), {dir.path(), {}});
 }
 
+ProcessResult runWithCpuTimeLimit(const ScratchDir& dir, const std::string& feed, const std::string& softColonHard)
+{
+    const std::string script = feed + " | exec /usr/bin/prlimit --cpu=" + softColonHard + " --core=0 \"$@\"";
+    return runHostProcess("/bin/sh", thenTheProgram({"-c", script, "sh"}), {dir.path(), {}});
+}
+
 bool RunningProgram::send(int signal) const
 {
     return ::syscall(SYS_pidfd_send_signal, pidfd_, signal, nullptr, 0) == 0;

@@ -35,6 +35,11 @@ Bytes plainOutput(const Bytes& input);
 // Runs the program under `prlimit`, with files limited to `limit` bytes.
 ProcessResult runWithFileSizeLimit(const ScratchDir& dir, std::size_t limit);
 
+// Runs the program under `prlimit` with the CPU-time limit `softColonHard`
+// (seconds, as prlimit takes them) and no core dump, its standard input fed
+// by the shell command `feed`, which the limit does not bind.
+ProcessResult runWithCpuTimeLimit(const ScratchDir& dir, const std::string& feed, const std::string& softColonHard);
+
 // The program's process while it runs, reached through a pidfd, so that no
 // signal can reach another process that has been given its number since.
 class RunningProgram {
