@@ -193,6 +193,11 @@ TEST(ClosedStandardStreams, NoReportLandsInTheOutputWithoutDevNull)
 // input's is harmless to give, and the run goes on.
 TEST(ClosedStandardStreams, HeldByNothingNoneIsGivenToAFileThatAReportCouldReach)
 {
+#ifdef __SANITIZE_ADDRESS__
+    // Its runtime moves each file it opens at start-up off the standard
+    // descriptors too, and tries again without end while no descriptor is free.
+    GTEST_SKIP() << "AddressSanitizer's runtime never starts with no descriptor to spare";
+#endif
     const std::string unavailable = whyNoRunWithoutDevices();
     if (!unavailable.empty()) {
         GTEST_SKIP() << unavailable;
