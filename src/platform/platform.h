@@ -57,4 +57,9 @@ void openStandardStreams();
 // limit, is no fault: the write fails and the process goes on.
 void interceptFaults();
 
+// From this call on, passing the soft CPU-time limit no longer ends the
+// process: made as the run's one report begins, so that the limit cannot put
+// a line of its own in place of that report or after it.
+void holdCpuTimeLimit();
+
 }  // namespace vellir::platform

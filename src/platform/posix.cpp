@@ -259,13 +259,24 @@ void interceptFaults()
     struct sigaction action { };
     action.sa_sigaction = onFault;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    sigemptyset(&action.sa_mask);
+    // While one report is written, no other signal's handler adds a second.
+    sigfillset(&action.sa_mask);
     // Passing the soft CPU-time limit would otherwise end the run as a
     // killing signal does, with no report, and dump a core; the hard limit's
     // SIGKILL comes later and cannot be caught at all.
     for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT, SIGXCPU}) {
         ::sigaction(signal, &action, nullptr);
     }
+}
+
+// The limit's signal stays pending, never taken: the process ends once its
+// report is out.
+void holdCpuTimeLimit()
+{
+    sigset_t limit;
+    sigemptyset(&limit);
+    sigaddset(&limit, SIGXCPU);
+    ::sigprocmask(SIG_BLOCK, &limit, nullptr);
 }
 
 }  // namespace vellir::platform
