@@ -5,6 +5,7 @@
 #include <new>
 
 #include "main/failure.h"
+#include "platform/platform.h"
 
 namespace vellir {
 
@@ -12,6 +13,7 @@ namespace {
 
 void report(const Failure& failure)
 {
+    platform::holdCpuTimeLimit();
     std::fputs("Error: ", stdout);
     failure.print();
 }

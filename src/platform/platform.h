@@ -51,9 +51,15 @@ void* findSymbol(LibraryHandle library, const char* name);
 void openStandardStreams();
 
 // Faults: from this call on, a processor or system fault ends the process with
-// "Error: " and the fault's name as its one line on standard output, status 1.
+// "Error: " and the fault's name as its one line on standard output, status 1;
+// so does passing the soft CPU-time limit, as "Win32 Exception".
 // Writing to a standard output whose reader has gone, or past the file-size
 // limit, is no fault: the write fails and the process goes on.
 void interceptFaults();
+
+// From this call on, passing the soft CPU-time limit no longer ends the
+// process: made as the run's one report begins, so that the limit cannot put
+// a line of its own in place of that report or after it.
+void holdCpuTimeLimit();
 
 }  // namespace vellir::platform

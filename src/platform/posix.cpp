@@ -48,11 +48,25 @@ std::uint32_t transferAll(std::uint32_t size, Step step)
     return done;
 }
 
+// Standard output or error, closed at the start and held by nothing, is
+// never handed to a file of the run: a report on standard output, or the C
+// library's last words on standard error, would be written into the file.
+// Without a descriptor to move to, the file is not opened.
+int awayFromStandardStreams(int fd)
+{
+    if (fd != STDOUT_FILENO && fd != STDERR_FILENO) {
+        return fd;
+    }
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    ::close(fd);
+    return moved;
+}
+
 }  // namespace
 
 FileHandle openExistingFile(const char* name, FileAccess access)
 {
-    const int fd = ::open(name, openFlags(access) | O_CLOEXEC);
+    const int fd = awayFromStandardStreams(::open(name, openFlags(access) | O_CLOEXEC));
     if (fd < 0) {
         return noFile;
     }
@@ -68,7 +82,7 @@ FileHandle openExistingFile(const char* name, FileAccess access)
 
 FileHandle createFile(const char* name, FileAccess access)
 {
-    const int fd = ::open(name, openFlags(access) | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = awayFromStandardStreams(::open(name, openFlags(access) | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     return fd < 0 ? noFile : fd;
 }
 
@@ -95,13 +109,38 @@ bool closeFile(FileHandle file)
     return ::close(toDescriptor(file)) == 0;
 }
 
+namespace {
+
+// Where /dev/null cannot be opened (an empty /dev in a bare chroot or
+// sandbox), one end of a pipe whose other end is closed holds the descriptor
+// instead: a read of it finds the end of the input, a write fails.
+void holdWithPipe(int descriptor)
+{
+    std::array<int, 2> ends {-1, -1};
+    if (::pipe(ends.data()) != 0) {
+        return;
+    }
+    const int wanted = descriptor == STDIN_FILENO ? ends[0] : ends[1];
+    if (wanted != descriptor) {
+        ::dup2(wanted, descriptor);
+    }
+    for (const int end : ends) {
+        if (end != descriptor) {
+            ::close(end);
+        }
+    }
+}
+
+}  // namespace
+
 void openStandardStreams()
 {
     // Descriptors are handed out lowest first, so each one opened here takes
     // the number that was found closed.
     for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-        if (::fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) {
-            ::open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (::fcntl(descriptor, F_GETFD) == -1 && errno == EBADF
+            && ::open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY) == -1) {
+            holdWithPipe(descriptor);
         }
     }
 }
@@ -220,10 +259,24 @@ void interceptFaults()
     struct sigaction action { };
     action.sa_sigaction = onFault;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) {
+    // While one report is written, no other signal's handler adds a second.
+    sigfillset(&action.sa_mask);
+    // Passing the soft CPU-time limit would otherwise end the run as a
+    // killing signal does, with no report, and dump a core; the hard limit's
+    // SIGKILL comes later and cannot be caught at all.
+    for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT, SIGXCPU}) {
         ::sigaction(signal, &action, nullptr);
     }
+}
+
+// The limit's signal stays pending, never taken: the process ends once its
+// report is out.
+void holdCpuTimeLimit()
+{
+    sigset_t limit;
+    sigemptyset(&limit);
+    sigaddset(&limit, SIGXCPU);
+    ::sigprocmask(SIG_BLOCK, &limit, nullptr);
 }
 
 }  // namespace vellir::platform

@@ -177,4 +177,10 @@ void interceptFaults()
     std::signal(SIGABRT, onAbort);
 }
 
+// Windows has no soft CPU-time limit: a job's time limit ends the process
+// outright, and there is nothing to hold off.
+void holdCpuTimeLimit()
+{
+}
+
 }  // namespace vellir::platform

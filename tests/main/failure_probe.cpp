@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <new>
 #include <string>
 #include <string_view>
@@ -127,6 +128,24 @@ void printManyLines()
     }
 }
 
+// Spends processor time until the process has used `seconds` of it in all.
+void spendCpuTimeUntil(std::clock_t seconds)
+{
+    while (std::clock() < seconds * CLOCKS_PER_SEC) { }
+}
+
+// An error whose report takes three seconds of processor time to print, so
+// that a CPU-time limit passes while the report is being written.
+class SlowReport final : public vellir::Exception {
+public:
+    SlowReport() : Exception("reported once the limit had passed") { }
+    void print() const override
+    {
+        spendCpuTimeUntil(3);
+        Exception::print();
+    }
+};
+
 void perform(std::string_view what)
 {
     if (what == "exception") {
@@ -174,6 +193,10 @@ void perform(std::string_view what)
         overflowTheStack();
     } else if (what == "trap") {
         trap();
+    } else if (what == "spend-cpu") {
+        spendCpuTimeUntil(3);
+    } else if (what == "slow-report") {
+        throw SlowReport();
     } else if (what != "succeed") {
         throw vellir::Exception("probe: unknown case " + std::string(what));
     }

@@ -10,14 +10,13 @@
 #include <vector>
 
 #include "probe.h"
+#include "probe_limits.h"
 #include "support/by_label.h"
-#include "support/host_process.h"
 
 namespace {
 
 using vellir::testing::ProcessResult;
-using vellir::testing::runHostProcess;
-using vellir::testing::targetCommand;
+using vellir::testing::runProbeUnderLimits;
 
 struct StackCase {
     const char* label;
@@ -35,11 +34,7 @@ void PrintTo(const StackCase& c, std::ostream* os)
 // `ulimit -s` gives it.
 ProcessResult runProbeWithStackLimit(const std::string& stackLimit, const std::vector<std::string>& probeArguments)
 {
-    std::vector<std::string> arguments {"--stack=" + stackLimit + ":"};
-    const std::vector<std::string> probe = targetCommand(VELLIR_FAILURE_PROBE);
-    arguments.insert(arguments.end(), probe.begin(), probe.end());
-    arguments.insert(arguments.end(), probeArguments.begin(), probeArguments.end());
-    return runHostProcess("/usr/bin/prlimit", arguments);
+    return runProbeUnderLimits({"--stack=" + stackLimit + ":"}, probeArguments);
 }
 
 // Whether a write a quarter of a MiB past the end of a stack of that limit

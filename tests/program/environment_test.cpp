@@ -1,5 +1,5 @@
 // The program where the system, not the input, makes it fail: a file-size
-// limit, closed standard streams, a close that fails. Every failure is still
+// limit, a CPU-time limit, closed standard streams, a close that fails. Every failure is still
 // one report line and status 1, and no report ever lands in blah.png.
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -100,14 +101,24 @@ const ClosedStreams closings[] = {
 
 const Bytes previousOutput = {'k', 'e', 'e', 'p', ' ', 'm', 'e'};
 
-// Waits until the program writes blah.png, checks that each standard stream
-// that was closed now leads to /dev/null, then sends the program a fault
-// signal: the fault's report is written at once, while blah.png is still open.
-void faultWhileWriting(const ScratchDir& dir, const ClosedStreams& closing, const RunningProgram& program)
+// What holds a standard descriptor that was closed at the start: /dev/null,
+// or where there is none, a pipe (whose other end the program has closed).
+bool heldAsWanted(const std::string& held, Devices devices)
+{
+    return devices == Devices::machine ? held == "/dev/null" : held.starts_with("pipe:");
+}
+
+// Waits until the program writes blah.png, checks what holds each standard
+// stream that was closed, then sends the program a fault signal: the fault's
+// report is written at once, while blah.png is still open.
+void faultWhileWriting(const ScratchDir& dir, const ClosedStreams& closing, Devices devices,
+                       const RunningProgram& program)
 {
     ASSERT_TRUE(pollFor([&] { return program.holdsOpen(dir / "blah.png"); })) << "the program never opened blah.png";
     for (const int descriptor : closing.descriptors) {
-        EXPECT_EQ(program.openFile(descriptor), "/dev/null") << "standard descriptor " << descriptor;
+        const std::string held = program.openFile(descriptor).string();
+        EXPECT_TRUE(heldAsWanted(held, devices))
+            << "standard descriptor " << descriptor << " leads to '" << held << "'";
     }
     EXPECT_TRUE(program.send(SIGABRT));
 }
@@ -124,7 +135,7 @@ struct StreamSituation {
 // A descriptor that was closed at the start is not handed to blinded.png or
 // blah.png, so the report of a fault in the middle of the write goes where
 // standard output went, never into blah.png.
-TEST(ClosedStandardStreams, NoReportLandsInTheOutput)
+void expectNoReportInTheOutput(Devices devices)
 {
     const Bytes small = noisyPng(60, 40);
     // Large enough that the program is still writing when the fault arrives.
@@ -145,9 +156,9 @@ TEST(ClosedStandardStreams, NoReportLandsInTheOutput)
             }
             Watcher watch;
             if (situation.faultInTheWrite) {
-                watch = [&](const RunningProgram& program) { faultWhileWriting(dir, closing, program); };
+                watch = [&](const RunningProgram& program) { faultWhileWriting(dir, closing, devices, program); };
             }
-            const ProcessResult result = runWatched(dir, closing.redirections(), watch);
+            const ProcessResult result = runWatched(dir, closing.redirections(), watch, devices);
             EXPECT_EQ(result.status, situation.report.empty() ? 0 : 1);
             EXPECT_EQ(result.out, closing.closes(1) ? "" : situation.report);
             EXPECT_EQ(result.err, "");
@@ -159,6 +170,85 @@ TEST(ClosedStandardStreams, NoReportLandsInTheOutput)
             }
         }
     }
+}
+
+TEST(ClosedStandardStreams, NoReportLandsInTheOutput)
+{
+    expectNoReportInTheOutput(Devices::machine);
+}
+
+// As in a bare chroot or sandbox, where /dev/null cannot be opened.
+TEST(ClosedStandardStreams, NoReportLandsInTheOutputWithoutDevNull)
+{
+    const std::string unavailable = whyNoRunWithoutDevices();
+    if (!unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
+    }
+    expectNoReportInTheOutput(Devices::none);
+}
+
+// Where neither /dev/null nor a pipe can be had (no /dev, and a limit of
+// three descriptors leaves only the closed one free), no file of the run is
+// given standard output's or error's number, so the run opens none; standard
+// input's is harmless to give, and the run goes on.
+TEST(ClosedStandardStreams, HeldByNothingNoneIsGivenToAFileThatAReportCouldReach)
+{
+#ifdef __SANITIZE_ADDRESS__
+    // Its runtime moves each file it opens at start-up off the standard
+    // descriptors too, and tries again without end while no descriptor is free.
+    GTEST_SKIP() << "AddressSanitizer's runtime never starts with no descriptor to spare";
+#endif
+    const std::string unavailable = whyNoRunWithoutDevices();
+    if (!unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
+    }
+    struct Unheld {
+        const char* label;
+        const char* redirection;
+        int status;
+        std::string out;
+        bool written;  // whether blah.png is made, or keeps what it held
+    };
+    const Unheld cases[] = {
+        {"standard output closed", "1>&-", 1, "", false},
+        {"standard error closed", "2>&-", 1, "Error: file 'blinded.png' not found\n", false},
+        {"standard input closed", "0<&-", 0, "", true},
+    };
+    const Bytes input = noisyPng(60, 40);
+    for (const Unheld& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ScratchDir dir;
+        writeFileBytes(dir / "blinded.png", input);
+        writeFileBytes(dir / "blah.png", previousOutput);
+        const ProcessResult result
+            = runScript(dir, std::string("exec /usr/bin/prlimit --nofile=3 \"$@\" ") + c.redirection, Devices::none);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(outputIn(dir), c.written ? plainOutput(input) : previousOutput);
+    }
+}
+
+// ---- a CPU-time limit ----
+
+// blinded.png is a pipe fed without end: a header, then ancillary chunks that
+// libpng reads and throws away, so the run spends CPU time for as long as it
+// lasts and only its soft CPU-time limit of one second can end it. The limit
+// binds the program, not the shell that feeds it; the hard limit lies far
+// beyond, and no core is dumped should the signal kill the program.
+TEST(CpuTimeLimit, TheSoftLimitGivesOneReport)
+{
+    const ScratchDir dir;
+    Bytes header = pngSignature();
+    const Bytes ihdr = makeChunk("IHDR", ihdrData(8, 8, 8, pngRgb, false));
+    header.insert(header.end(), ihdr.begin(), ihdr.end());
+    writeFileBytes(dir / "header", header);
+    writeFileBytes(dir / "filler", makeChunk("fiLl", Bytes(std::size_t {1} << 20, 0)));
+    std::filesystem::create_symlink("/proc/self/fd/0", dir / "blinded.png");
+    const std::string feedWithoutEnd = "{ cat header && while cat filler; do :; done; } 2>/dev/null";
+    const ProcessResult result = runScript(dir, feedWithoutEnd + " | exec /usr/bin/prlimit --cpu=1:60 --core=0 \"$@\"");
+    expectReport(result, "Error: Win32 Exception\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "blah.png"));
 }
 
 // ---- a failing close ----

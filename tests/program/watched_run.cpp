@@ -49,7 +49,31 @@ std::vector<std::string> thenTheProgram(std::vector<std::string> arguments)
     return arguments;
 }
 
+// Runs `script` in the shell with `parameters` as $0, $1 and on; where
+// `devices` asks for none, in a mount namespace of its own whose /dev is
+// emptied first. unshare execs the shell, so the shell's process is its own.
+ProcessResult runShell(Devices devices, const std::string& script, const std::vector<std::string>& parameters,
+                       const ProcessOptions& options, const std::function<void()>& started = {})
+{
+    std::vector<std::string> words {"-c", script};
+    if (devices == Devices::none) {
+        words = {"--mount", "--propagation", "private", "/bin/sh", "-c", "mount -t tmpfs tmpfs /dev && " + script};
+    }
+    words.insert(words.end(), parameters.begin(), parameters.end());
+    return runHostProcess(devices == Devices::none ? "/usr/bin/unshare" : "/bin/sh", words, options, started);
+}
+
 }  // namespace
+
+std::string whyNoRunWithoutDevices()
+{
+    const ProcessResult probe = runShell(Devices::none, "test ! -e /dev/null", {}, {});
+    if (probe.status == 0) {
+        return "";
+    }
+    return "no private mount namespace with an empty /dev can be made here (status " + std::to_string(probe.status)
+        + "): " + probe.err;
+}
 
 bool pollFor(const std::function<bool()>& done)
 {
@@ -105,6 +129,11 @@ ProcessResult runWithFileSizeLimit(const ScratchDir& dir, std::size_t limit)
     return runHostProcess("/usr/bin/prlimit", thenTheProgram({"--fsize=" + std::to_string(limit)}), {dir.path(), {}});
 }
 
+ProcessResult runScript(const ScratchDir& dir, const std::string& script, Devices devices)
+{
+    return runShell(devices, script, thenTheProgram({"sh"}), {dir.path(), {}});
+}
+
 bool RunningProgram::send(int signal) const
 {
     return ::syscall(SYS_pidfd_send_signal, pidfd_, signal, nullptr, 0) == 0;
@@ -128,7 +157,7 @@ fs::path RunningProgram::openFile(int descriptor) const
     return fs::read_symlink("/proc/" + std::to_string(pid_) + "/fd/" + std::to_string(descriptor), error);
 }
 
-ProcessResult runWatched(const ScratchDir& dir, const std::string& redirections, const Watcher& watch)
+ProcessResult runWatched(const ScratchDir& dir, const std::string& redirections, const Watcher& watch, Devices devices)
 {
     const ScratchDir own;
     const fs::path processIdFile = own / "pid";
@@ -146,13 +175,12 @@ ProcessResult runWatched(const ScratchDir& dir, const std::string& redirections,
     // The shell's process becomes the program's (or its emulator's, which
     // takes the program's signals), so its number is the program's.
     const std::string script = "echo $$ > \"$0\" && exec \"$@\" " + redirections;
-    const std::vector<std::string> arguments = thenTheProgram({"-c", script, processIdFile.string()});
     // The watcher starts once the shell's process exists: under qemu-user, a
     // process forked while another of its threads runs may hang before it execs.
     // A jthread is joined also when reading the output throws after it started.
     std::jthread watcher;
-    const ProcessResult result
-        = runHostProcess("/bin/sh", arguments, {dir.path(), {}}, [&] { watcher = std::jthread(watchProgram); });
+    const ProcessResult result = runShell(devices, script, thenTheProgram({processIdFile.string()}), {dir.path(), {}},
+                                          [&] { watcher = std::jthread(watchProgram); });
     watcher.join();
     return result;
 }

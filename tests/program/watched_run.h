@@ -1,8 +1,8 @@
 #pragma once
 
 // Whole runs of the program in surroundings that a plain run does not give:
-// closed standard streams, a file-size limit, a process that the test signals
-// while it runs. POSIX only, like what they test.
+// closed standard streams, limits set by prlimit, no devices, a process that
+// the test signals while it runs. POSIX only, like what they test.
 
 #include <cstddef>
 #include <filesystem>
@@ -57,10 +57,23 @@ private:
 // both the program and the watcher are.
 using Watcher = std::function<void(const RunningProgram&)>;
 
+// The devices a run finds: the machine's, or none at all, as in a bare chroot
+// or sandbox: an empty file system mounted over /dev in a mount namespace of
+// the run's own, which needs the right to mount.
+enum class Devices { machine, none };
+
+// Why runs without devices cannot be made here; empty when they can.
+std::string whyNoRunWithoutDevices();
+
+// Runs the shell command `script` in `dir`, with the words that start the
+// program as its "$@", such as `exec prlimit --nofile=3 "$@"`.
+ProcessResult runScript(const ScratchDir& dir, const std::string& script, Devices devices = Devices::machine);
+
 // Runs the program in `dir` through the shell, which applies `redirections`
 // (such as ">&-") as it becomes the program, and hands its process to
 // `watch`, if any. A watcher relies on the program still running when it
 // starts, for a program that has ended may be gone before it can be reached.
-ProcessResult runWatched(const ScratchDir& dir, const std::string& redirections, const Watcher& watch);
+ProcessResult runWatched(const ScratchDir& dir, const std::string& redirections, const Watcher& watch,
+                         Devices devices = Devices::machine);
 
 }  // namespace vellir::testing
