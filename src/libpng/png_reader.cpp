@@ -202,11 +202,12 @@ private:
 };
 
 // How many of the first passes are held back as libpng delivers them: as many
-// as fit in a quarter of the image's pixel bytes, one byte a pixel. Placed at
-// once, a short file's first passes would touch whole rows of an image it
-// never fills; held, they cost what they hold, and a whole image costs at most
-// a quarter more than placing every row at once. A pass of rows longer than
-// its pixels' bytes is placed at once.
+// as fit together in one byte a pixel, a quarter of the image's pixel bytes.
+// Placed at once, a short file's first passes would touch whole rows of an
+// image it never fills; held, they cost what they hold, and a whole image
+// costs at most a quarter more. The passes after them are placed at once: by
+// their first row the file has shown that it holds the held ones, and the
+// image rows they touch are a few times that.
 std::size_t heldPassCount(const PngHeader& header)
 {
     const std::uint64_t budget = std::uint64_t {header.width} * header.height;
