@@ -205,12 +205,15 @@ private:
 // as fit together in one byte a pixel, a quarter of the image's pixel bytes.
 // Placed at once, a short file's first passes would touch whole rows of an
 // image it never fills; held, they cost what they hold, and a whole image
-// costs at most a quarter more. The passes after them are placed at once: by
+// costs about a quarter more. The passes after them are placed at once: by
 // their first row the file has shown that it holds the held ones, and the
-// image rows they touch are a few times that.
+// image rows they touch are a few times that. The pixels are counted as if
+// the image filled whole 8 × 8 blocks of the pattern, so that an odd size,
+// whose passes round up, holds the passes that an even one does.
 std::size_t heldPassCount(const PngHeader& header)
 {
-    const std::uint64_t budget = std::uint64_t {header.width} * header.height;
+    const auto wholeBlocks = [](png_uint_32 size) { return (std::uint64_t {size} + 7) / 8 * 8; };
+    const std::uint64_t budget = wholeBlocks(header.width) * wholeBlocks(header.height);
     std::uint64_t held = 0;
     std::size_t count = 0;
     for (const Adam7Pass& pass : adam7Passes) {

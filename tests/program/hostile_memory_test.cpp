@@ -341,7 +341,7 @@ const ShortImage shortImages[] = {
     {"Grey1_8192x8192", 8192, 8192, 1, pngGrey, 1},
     {"Grey8_6000x4000", 6000, 4000, 8, pngGrey, 8},
     {"Grey8_200x100000", 200, 100000, 8, pngGrey, 8},
-    {"GreyAlpha8_5003x3000", 5003, 3000, 8, pngGreyAlpha, 16},
+    {"GreyAlpha8_5003x3001", 5003, 3001, 8, pngGreyAlpha, 16},
     {"Rgb8_6001x4001", 6001, 4001, 8, pngRgb, 24},
     {"Rgba16_3000x5001", 3000, 5001, 16, pngRgba, 64},
 };
