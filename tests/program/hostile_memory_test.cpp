@@ -325,8 +325,10 @@ TEST_P(ShortInterlacedFile, CostsWhatItsPassesHoldAsWithoutInterlacing)
                      std::to_string(file.size()) + " bytes");
         const long peak = peakOf(file);
         const long plainPeak = peakOf(plainFileHolding(image, runs));
-        // Wine keeps no memory counters of a finished process; there the lines are checked alone.
-        if (memoryIsTheProgramsOwn && peak != 0) {
+        // Wine keeps no memory counters of a finished process, or of some
+        // only; there the lines are checked alone, since the three runs
+        // compared must all be counted.
+        if (memoryIsTheProgramsOwn && peak != 0 && plainPeak != 0 && basePeak != 0) {
             EXPECT_LE(peak - basePeak, 4 * std::max(plainPeak - basePeak, 0L) + 2048)
                 << "peak " << peak << " KiB, without interlacing " << plainPeak << " KiB, reading no row "
                 << basePeak << " KiB";
