@@ -165,8 +165,7 @@ struct PassSize {
     std::size_t rowBytes;
 
     PassSize(const Adam7Pass& pass, const PngHeader& header)
-        : columns(pass.columns(header.width)),
-          rows(pass.rows(header.height)),
+        : columns(pass.columns(header.width)), rows(pass.rows(header.height)),
           // Within the image's row size, which checkSizes bounded.
           rowBytes(static_cast<std::size_t>(rowBytesFor(columns, header)))
     {

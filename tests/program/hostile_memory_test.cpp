@@ -312,17 +312,17 @@ TEST_P(ShortInterlacedFile, CostsWhatItsPassesHoldAsWithoutInterlacing)
         expectReport(result, notEnoughImageData);
         return result.peakMemoryKiB;
     };
-    const Bytes noRows = pngFile(
-        {header(image.width, image.height, image.bitDepth, image.colourType, true), tinyImageData(), end()});
+    const Bytes noRows
+        = pngFile({header(image.width, image.height, image.bitDepth, image.colourType, true), tinyImageData(), end()});
     const long basePeak = peakOf(noRows);
-    const Cut cuts[] = {{1, false}, {2, false}, {3, false}, {4, false}, {5, false},
-                        {6, false}, {0, true},  {5, true},  {6, true}};
+    const Cut cuts[]
+        = {{1, false}, {2, false}, {3, false}, {4, false}, {5, false}, {6, false}, {0, true}, {5, true}, {6, true}};
     for (const Cut& cut : cuts) {
         const std::vector<RowRun> runs = rowsUpTo(image, cut);
-        const Bytes file = pngFile({header(image.width, image.height, image.bitDepth, image.colourType, true),
-                                    zeroRows(runs), end()});
-        SCOPED_TRACE(nameOf(cut) + ", " + std::to_string(bytesOf(runs)) + " bytes of rows in " +
-                     std::to_string(file.size()) + " bytes");
+        const Bytes file = pngFile(
+            {header(image.width, image.height, image.bitDepth, image.colourType, true), zeroRows(runs), end()});
+        SCOPED_TRACE(nameOf(cut) + ", " + std::to_string(bytesOf(runs)) + " bytes of rows in "
+                     + std::to_string(file.size()) + " bytes");
         const long peak = peakOf(file);
         const long plainPeak = peakOf(plainFileHolding(image, runs));
         // Wine keeps no memory counters of a finished process, or of some
@@ -330,8 +330,8 @@ TEST_P(ShortInterlacedFile, CostsWhatItsPassesHoldAsWithoutInterlacing)
         // compared must all be counted.
         if (memoryIsTheProgramsOwn && peak != 0 && plainPeak != 0 && basePeak != 0) {
             EXPECT_LE(peak - basePeak, 4 * std::max(plainPeak - basePeak, 0L) + 2048)
-                << "peak " << peak << " KiB, without interlacing " << plainPeak << " KiB, reading no row "
-                << basePeak << " KiB";
+                << "peak " << peak << " KiB, without interlacing " << plainPeak << " KiB, reading no row " << basePeak
+                << " KiB";
         }
     }
 }
@@ -340,12 +340,9 @@ TEST_P(ShortInterlacedFile, CostsWhatItsPassesHoldAsWithoutInterlacing)
 // every pass (1- and 8-bit grey), all but the last (8-bit grey and alpha), all
 // but the last two (8-bit colour), the first four (16-bit colour).
 const ShortImage shortImages[] = {
-    {"Grey1_8192x8192", 8192, 8192, 1, pngGrey, 1},
-    {"Grey8_6000x4000", 6000, 4000, 8, pngGrey, 8},
-    {"Grey8_200x100000", 200, 100000, 8, pngGrey, 8},
-    {"GreyAlpha8_5003x3001", 5003, 3001, 8, pngGreyAlpha, 16},
-    {"Rgb8_6001x4001", 6001, 4001, 8, pngRgb, 24},
-    {"Rgba16_3000x5001", 3000, 5001, 16, pngRgba, 64},
+    {"Grey1_8192x8192", 8192, 8192, 1, pngGrey, 1},   {"Grey8_6000x4000", 6000, 4000, 8, pngGrey, 8},
+    {"Grey8_200x100000", 200, 100000, 8, pngGrey, 8}, {"GreyAlpha8_5003x3001", 5003, 3001, 8, pngGreyAlpha, 16},
+    {"Rgb8_6001x4001", 6001, 4001, 8, pngRgb, 24},    {"Rgba16_3000x5001", 3000, 5001, 16, pngRgba, 64},
 };
 
 INSTANTIATE_TEST_SUITE_P(Images, ShortInterlacedFile, ::testing::ValuesIn(shortImages),
