@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -57,6 +58,13 @@ int channelsOf(int colourType)
     }
 }
 
+// The bytes of a row of `columns` pixels as libpng delivers it.
+std::uint64_t rowBytesFor(std::uint64_t columns, const PngHeader& header)
+{
+    const auto bitsPerPixel = static_cast<std::uint64_t>(channelsOf(header.colourType) * header.bitDepth);
+    return (columns * bitsPerPixel + 7) / 8;
+}
+
 // Refuses, before anything is allocated, a header whose buffers would not fit
 // in memory's counts or whose image would exceed a canvas.
 void checkSizes(const PngHeader& header)
@@ -67,8 +75,7 @@ void checkSizes(const PngHeader& header)
         throw Exception("loadPNG: Image too large.");
     }
     // The converters walk `width` pixels of each row; libpng's row size must hold them.
-    const auto bitsPerPixel = static_cast<std::uint64_t>(channelsOf(header.colourType) * header.bitDepth);
-    check(header.rowBytes >= (header.width * bitsPerPixel + 7) / 8);
+    check(header.rowBytes >= rowBytesFor(header.width, header));
 }
 
 std::vector<Pixel> readPalette(PngCall& call, const PngReadStructs& structs)
@@ -150,30 +157,120 @@ constexpr std::array<Adam7Pass, 7> adam7Passes {{
     {0, 1, 1, 2},
 }};
 
+// The size of one Adam7 pass of an image: its pixels across and down, and the
+// bytes of one of its rows as libpng delivers it.
+struct PassSize {
+    png_uint_32 columns;
+    png_uint_32 rows;
+    std::size_t rowBytes;
+
+    PassSize(const Adam7Pass& pass, const PngHeader& header)
+        : columns(pass.columns(header.width)), rows(pass.rows(header.height)),
+          // Within the image's row size, which checkSizes bounded.
+          rowBytes(static_cast<std::size_t>(rowBytesFor(columns, header)))
+    {
+    }
+    bool isEmpty() const { return columns == 0 || rows == 0; }
+};
+
+// Converts rows of a pass and places their pixels where the pass takes them
+// from. A row of an early pass lands on whole rows of the image, a few pixels
+// on each.
+class PassPlacer {
+public:
+    PassPlacer(RowConverter convert, std::span<const Pixel> palette, png_uint_32 width, Pixel* pixels)
+        : convert_(convert), palette_(palette), width_(width), pixels_(pixels), rowPixels_(allocatePixels(width))
+    {
+    }
+
+    void place(const Adam7Pass& pass, const PassSize& size, png_uint_32 passY, const png_byte* raw) const
+    {
+        convert_(raw, size.columns, rowPixels_.get(), palette_);
+        Pixel* row = pixels_ + std::size_t {width_} * (pass.firstRow + passY * pass.rowStep);
+        for (png_uint_32 passX = 0; passX < size.columns; ++passX) {
+            row[pass.firstColumn + passX * pass.columnStep] = rowPixels_[passX];
+        }
+    }
+
+private:
+    RowConverter convert_;
+    std::span<const Pixel> palette_;
+    png_uint_32 width_;
+    Pixel* pixels_;
+    PixelBuffer rowPixels_;
+};
+
+// How many of the first passes are held back as libpng delivers them: as many
+// as fit together in one byte a pixel, a quarter of the image's pixel bytes.
+// Placed at once, a short file's first passes would touch whole rows of an
+// image it never fills; held, they cost what they hold, and a whole image
+// costs about a quarter more. The passes after them are placed at once: by
+// their first row the file has shown that it holds the held ones, and the
+// image rows they touch are a few times that. The pixels are counted as if
+// the image filled whole 8 × 8 blocks of the pattern, so that an odd size,
+// whose passes round up, holds the passes that an even one does.
+std::size_t heldPassCount(const PngHeader& header)
+{
+    const auto wholeBlocks = [](png_uint_32 size) { return (std::uint64_t {size} + 7) / 8 * 8; };
+    const std::uint64_t budget = wholeBlocks(header.width) * wholeBlocks(header.height);
+    std::uint64_t held = 0;
+    std::size_t count = 0;
+    for (const Adam7Pass& pass : adam7Passes) {
+        const PassSize size(pass, header);
+        held += std::uint64_t {size.rows} * size.rowBytes;
+        if (held > budget) {
+            break;
+        }
+        ++count;
+    }
+    return count;
+}
+
 // libpng delivers the seven passes in turn, each as its own small image, and
-// skips the empty ones; each pass row is converted and its pixels placed
-// where the pass takes them from.
+// skips the empty ones. The held passes are placed once a later pass has
+// delivered a row, or the last pass has ended: their rows are then no more
+// than a part of what the file has shown it holds.
 void readInterlaced(PngCall& call, const PngReadStructs& structs, const PngHeader& header, RowConverter convert,
                     std::span<const Pixel> palette, Pixel* pixels)
 {
+    // libpng writes an image row's worth of bytes even for the row of a pass.
     const auto passRow = allocateBytes(header.rowBytes);
-    const PixelBuffer passPixels = allocatePixels(header.width);
-    for (const Adam7Pass& pass : adam7Passes) {
-        const png_uint_32 columns = pass.columns(header.width);
-        const png_uint_32 rows = pass.rows(header.height);
-        if (columns == 0 || rows == 0) {
+    const PassPlacer placer(convert, palette, header.width, pixels);
+    const std::size_t heldPasses = heldPassCount(header);
+    std::array<ByteBuffer, adam7Passes.size()> held;
+    const auto placeHeld = [&] {
+        for (std::size_t p = 0; p < heldPasses; ++p) {
+            if (held[p] == nullptr) {
+                continue;
+            }
+            const PassSize size(adam7Passes[p], header);
+            for (png_uint_32 passY = 0; passY < size.rows; ++passY) {
+                placer.place(adam7Passes[p], size, passY, held[p].get() + size.rowBytes * passY);
+            }
+            held[p].reset();
+        }
+    };
+    for (std::size_t p = 0; p < adam7Passes.size(); ++p) {
+        const PassSize size(adam7Passes[p], header);
+        if (size.isEmpty()) {
             continue;
         }
-        for (png_uint_32 passY = 0; passY < rows; ++passY) {
+        for (png_uint_32 passY = 0; passY < size.rows; ++passY) {
             readRow(call, structs, passRow.get());
-            convert(passRow.get(), columns, passPixels.get(), palette);
-            const png_uint_32 y = pass.firstRow + passY * pass.rowStep;
-            Pixel* row = pixels + std::size_t {header.width} * y;
-            for (png_uint_32 passX = 0; passX < columns; ++passX) {
-                row[pass.firstColumn + passX * pass.columnStep] = passPixels[passX];
+            if (p < heldPasses) {
+                if (passY == 0) {
+                    held[p] = allocateBytes(size.rowBytes * size.rows);
+                }
+                std::memcpy(held[p].get() + size.rowBytes * passY, passRow.get(), size.rowBytes);
+            } else {
+                if (passY == 0) {
+                    placeHeld();
+                }
+                placer.place(adam7Passes[p], size, passY, passRow.get());
             }
         }
     }
+    placeHeld();
 }
 
 }  // namespace

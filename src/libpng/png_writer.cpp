@@ -57,8 +57,16 @@ private:
 
 }  // namespace
 
+void checkSavable(std::uint64_t width, std::uint64_t height)
+{
+    if (width > maxSavedSide || height > maxSavedSide) {
+        throw Exception("savePNG: Image too large.");
+    }
+}
+
 void savePNG(std::string_view fileName, const Canvas& canvas)
 {
+    checkSavable(canvas.width(), canvas.height());
     File file;
     file.create(fileName);
     savePNG(file, canvas);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "libpng/png_entry_points.h"
@@ -8,9 +9,18 @@
 
 namespace vellir {
 
+// The widest and highest canvas that libpng writes: its default limit, which
+// only png_set_user_limits raises, and the program does not bind that.
+inline constexpr std::uint32_t maxSavedSide = 1000000;
+
+// Raises Exception "savePNG: Image too large." when a width × height canvas
+// has a side beyond maxSavedSide, so that it can be refused before anything
+// is decoded or written.
+void checkSavable(std::uint64_t width, std::uint64_t height);
+
 // Creates (or empties) `fileName`, writes the canvas into it and closes it;
 // CreateError when the file cannot be created, WriteError when the writing or
-// the closing fails.
+// the closing fails. A canvas that checkSavable refuses leaves the file alone.
 void savePNG(std::string_view fileName, const Canvas& canvas);
 
 // Writes the canvas as a PNG of 8-bit red, green, blue and alpha, not

@@ -24,13 +24,15 @@ struct CanvasSize {
 };
 
 // The composed canvas's size for a loaded image of width × height. Raises
-// OutOfMemory when no canvas can be that large, which, asked of the image's
-// header, ends the run before a row of it is decoded.
+// OutOfMemory when no canvas can be that large, and savePNG's refusal when
+// libpng could not write it; asked of the image's header, either ends the run
+// before a row of it is decoded and before blah.png is touched.
 CanvasSize composedSize(std::uint32_t width, std::uint32_t height)
 {
     const std::uint64_t composedWidth = std::uint64_t {scale} * width;
     const std::uint64_t composedHeight = std::uint64_t {scale} * height;
     checkCanvasSize(composedWidth, composedHeight);
+    checkSavable(composedWidth, composedHeight);
     return {static_cast<std::uint32_t>(composedWidth), static_cast<std::uint32_t>(composedHeight)};
 }
 

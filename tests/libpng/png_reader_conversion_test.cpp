@@ -29,8 +29,10 @@ constexpr Format formats[] = {
     {pngPalette, 8}, {pngGreyAlpha, 8}, {pngGreyAlpha, 16}, {pngRgba, 8}, {pngRgba, 16},
 };
 
-// Odd sizes leave partly filled bytes at row ends and empty Adam7 passes.
-constexpr Size sizes[] = {{1, 1}, {7, 5}, {33, 17}};
+// Odd sizes leave partly filled bytes at row ends and empty Adam7 passes; the
+// larger ones give the reader's held passes and those it places at once many
+// rows each.
+constexpr Size sizes[] = {{1, 1}, {7, 5}, {33, 17}, {100, 67}};
 
 const char* colourName(int colourType)
 {

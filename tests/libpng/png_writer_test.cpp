@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "libpng/png_reader.h"
 #include "libpng/png_writer.h"
@@ -144,6 +145,25 @@ TEST(PngWriterFileForm, ReplacesAnExistingFile)
 
     savePNG(path.string(), *canvas);
     EXPECT_EQ(readFileBytes(path), encode(*canvas));
+}
+
+// A side beyond libpng's limit is refused before the file is created or
+// emptied; one at the limit is written.
+TEST(PngWriterFileForm, CanvasBeyondLibpngsLimitLeavesTheFileAlone)
+{
+    const ScratchDir dir;
+    const std::filesystem::path path = dir / "out.png";
+    const Bytes previous(100, 0x5A);
+    for (const auto& [width, height] : {std::pair {maxSavedSide + 1, 1U}, std::pair {1U, maxSavedSide + 1}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        writeFileBytes(path, previous);
+        const Canvas canvas(width, height);
+        EXPECT_EQ(failureOf([&] { savePNG(path.string(), canvas); }), "Exception: savePNG: Image too large.");
+        EXPECT_EQ(readFileBytes(path), previous);
+    }
+    const Canvas widest(maxSavedSide, 1);
+    savePNG(path.string(), widest);
+    EXPECT_EQ(decodePng(readFileBytes(path)).width, maxSavedSide);
 }
 
 TEST(PngWriterFileForm, UncreatableFileIsACreateError)

@@ -115,9 +115,16 @@ private:
     Bytes compressed_;
 };
 
-// The complete IDAT of an all-zero image: each row a filter byte and zero
-// samples, or, interlaced, each row of each Adam7 pass that is not empty.
-Bytes zeroImageData(std::uint32_t width, std::uint32_t height, unsigned bitsPerPixel, bool interlaced)
+// The rows of an image as its IDAT holds them, for one pass: how many, and the
+// bytes of each, its filter byte included.
+struct RowRun {
+    std::uint64_t rows;
+    std::size_t rowBytes;
+};
+
+// The rows of a width × height image, pass by pass: the seven Adam7 passes,
+// an empty one with no rows, or the image's rows as one pass.
+std::vector<RowRun> passRows(std::uint32_t width, std::uint32_t height, unsigned bitsPerPixel, bool interlaced)
 {
     struct Pass {
         std::uint32_t column, row, columnStep, rowStep;
@@ -129,15 +136,38 @@ Bytes zeroImageData(std::uint32_t width, std::uint32_t height, unsigned bitsPerP
     const auto count = [](std::uint32_t size, std::uint32_t first, std::uint32_t step) {
         return size > first ? (std::uint64_t {size} - first + step - 1) / step : 0;
     };
-    ZeroRowDeflater deflater;
+    std::vector<RowRun> runs;
     for (const Pass& pass : passes) {
         const std::uint64_t columns = count(width, pass.column, pass.columnStep);
-        if (columns > 0) {
-            deflater.addRows(count(height, pass.row, pass.rowStep),
-                             static_cast<std::size_t>(1 + (columns * bitsPerPixel + 7) / 8));
-        }
+        runs.push_back({columns > 0 ? count(height, pass.row, pass.rowStep) : 0,
+                        static_cast<std::size_t>(1 + (columns * bitsPerPixel + 7) / 8)});
+    }
+    return runs;
+}
+
+std::uint64_t bytesOf(std::span<const RowRun> runs)
+{
+    std::uint64_t bytes = 0;
+    for (const RowRun& run : runs) {
+        bytes += run.rows * run.rowBytes;
+    }
+    return bytes;
+}
+
+// One IDAT holding `runs` of all-zero rows (each a filter byte and zero samples) and no more.
+Bytes zeroRows(std::span<const RowRun> runs)
+{
+    ZeroRowDeflater deflater;
+    for (const RowRun& run : runs) {
+        deflater.addRows(run.rows, run.rowBytes);
     }
     return makeChunk("IDAT", deflater.finish());
+}
+
+// The complete IDAT of an all-zero image.
+Bytes zeroImageData(std::uint32_t width, std::uint32_t height, unsigned bitsPerPixel, bool interlaced)
+{
+    return zeroRows(passRows(width, height, bitsPerPixel, interlaced));
 }
 
 Bytes tinyImageData()
@@ -221,6 +251,102 @@ TEST_P(HostileMemory, RunSpendsWhatTheFileHoldsNotWhatItDeclares)
 
 INSTANTIATE_TEST_SUITE_P(Interlacing, HostileMemory, ::testing::Values(false, true),
                          [](const auto& test) { return test.param ? "Adam7" : "Progressive"; });
+
+// An interlaced image whose file ends early, after or inside one of its passes.
+struct ShortImage {
+    const char* name;
+    std::uint32_t width;
+    std::uint32_t height;
+    int bitDepth;
+    int colourType;
+    unsigned bitsPerPixel;
+};
+
+// Where a file's data ends: after its first `passes` passes, or half-way
+// through the rows of the one after them.
+struct Cut {
+    std::size_t passes;
+    bool halfOfTheNext;
+};
+
+std::string nameOf(const Cut& cut)
+{
+    return cut.halfOfTheNext ? "half-way through pass " + std::to_string(cut.passes + 1)
+                             : "after pass " + std::to_string(cut.passes);
+}
+
+std::vector<RowRun> rowsUpTo(const ShortImage& image, const Cut& cut)
+{
+    std::vector<RowRun> runs = passRows(image.width, image.height, image.bitsPerPixel, true);
+    runs.resize(cut.passes + (cut.halfOfTheNext ? 1 : 0));
+    if (cut.halfOfTheNext) {
+        runs.back().rows /= 2;
+    }
+    return runs;
+}
+
+// The same image without interlacing, holding as many bytes of rows as `runs`.
+Bytes plainFileHolding(const ShortImage& image, std::span<const RowRun> runs)
+{
+    const RowRun row = passRows(image.width, image.height, image.bitsPerPixel, false).front();
+    const std::uint64_t rows = (bytesOf(runs) + row.rowBytes - 1) / row.rowBytes;
+    return pngFile({header(image.width, image.height, image.bitDepth, image.colourType, false),
+                    zeroRows(std::vector<RowRun> {{rows, row.rowBytes}}), end()});
+}
+
+class ShortInterlacedFile : public ::testing::TestWithParam<ShortImage> { };
+
+// Each of an interlaced file's passes costs what it holds: the run spends,
+// beyond what a run that reads no row spends, at most four times what the same
+// bytes of rows cost without interlacing, and 2 MiB of libpng's and the
+// program's own. Spread over whole rows of the image as they arrive, the rows
+// of the early passes would cost up to 32 times as much for 8-bit grey.
+TEST_P(ShortInterlacedFile, CostsWhatItsPassesHoldAsWithoutInterlacing)
+{
+    const ShortImage& image = GetParam();
+    const char* const notEnoughImageData = "Error: loadPNG: Not enough image data\n";
+    const auto peakOf = [&](const Bytes& file) {
+        const ScratchDir dir;
+        writeFileBytes(dir / "blinded.png", file);
+        const ProcessResult result = runProcess(VELLIR_COMPOSE, {}, {dir.path(), {}});
+        expectReport(result, notEnoughImageData);
+        return result.peakMemoryKiB;
+    };
+    const Bytes noRows
+        = pngFile({header(image.width, image.height, image.bitDepth, image.colourType, true), tinyImageData(), end()});
+    const long basePeak = peakOf(noRows);
+    const Cut cuts[]
+        = {{1, false}, {2, false}, {3, false}, {4, false}, {5, false}, {6, false}, {0, true}, {5, true}, {6, true}};
+    for (const Cut& cut : cuts) {
+        const std::vector<RowRun> runs = rowsUpTo(image, cut);
+        const Bytes file = pngFile(
+            {header(image.width, image.height, image.bitDepth, image.colourType, true), zeroRows(runs), end()});
+        SCOPED_TRACE(nameOf(cut) + ", " + std::to_string(bytesOf(runs)) + " bytes of rows in "
+                     + std::to_string(file.size()) + " bytes");
+        const long peak = peakOf(file);
+        const long plainPeak = peakOf(plainFileHolding(image, runs));
+        // Wine keeps no memory counters of a finished process, or of some
+        // only; there the lines are checked alone, since the three runs
+        // compared must all be counted.
+        if (memoryIsTheProgramsOwn && peak != 0 && plainPeak != 0 && basePeak != 0) {
+            EXPECT_LE(peak - basePeak, 4 * std::max(plainPeak - basePeak, 0L) + 2048)
+                << "peak " << peak << " KiB, without interlacing " << plainPeak << " KiB, reading no row " << basePeak
+                << " KiB";
+        }
+    }
+}
+
+// Wide and narrow, even and odd sizes, and each way the reader holds passes:
+// every pass (1- and 8-bit grey), all but the last (8-bit grey and alpha), all
+// but the last two (8-bit colour), the first four (16-bit colour).
+const ShortImage shortImages[] = {
+    {"Grey1_8192x8192", 8192, 8192, 1, pngGrey, 1},   {"Grey8_6000x4000", 6000, 4000, 8, pngGrey, 8},
+    {"Grey8_200x100000", 200, 100000, 8, pngGrey, 8}, {"GreyAlpha8_5003x3001", 5003, 3001, 8, pngGreyAlpha, 16},
+    {"Rgb8_6001x4001", 6001, 4001, 8, pngRgb, 24},    {"Rgba16_3000x5001", 3000, 5001, 16, pngRgba, 64},
+};
+
+INSTANTIATE_TEST_SUITE_P(Images, ShortInterlacedFile, ::testing::ValuesIn(shortImages),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace vellir::testing

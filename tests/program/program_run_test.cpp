@@ -11,6 +11,7 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <utility>
 
 #include "support/locked_file.h"
 #include "support/pixels.h"
@@ -269,17 +270,19 @@ Bytes paletteOverrun()
     return encodePng(picture);
 }
 
-Bytes hugeHeader()
+// A header and the start of an IDAT chunk, and no image data.
+Bytes headerOnly(std::uint32_t width, std::uint32_t height)
 {
     Bytes file = pngSignature();
-    const Bytes ihdr = makeChunk("IHDR", ihdrData(1000000, 1000000, 8, pngRgba, false));
+    const Bytes ihdr = makeChunk("IHDR", ihdrData(width, height, 8, pngRgba, false));
     const Bytes idat = makeChunk("IDAT", Bytes(4, 0));
     file.insert(file.end(), ihdr.begin(), ihdr.end());
     file.insert(file.end(), idat.begin(), idat.begin() + 8);
     return file;
 }
 
-// The reader fails, so blah.png is neither created nor, when it exists, touched.
+// The reader fails, or the image's header is refused before any of it is
+// decoded, so blah.png is neither created nor, when it exists, touched.
 TEST(ProgramRun, InputFailuresLeaveTheOutputAlone)
 {
     const InputFailure cases[] = {
@@ -290,7 +293,10 @@ TEST(ProgramRun, InputFailuresLeaveTheOutputAlone)
         {"damaged", damagedInput(), "Error: loadPNG: .+", true},
         {"palette index beyond the palette", paletteOverrun(),
          R"(Error: ArrayBoundsError src/libpng/png_converters\.cpp\(\d+\))", true},
-        {"too large", hugeHeader(), "Error: loadPNG: Image too large."},
+        {"too large", headerOnly(1000000, 1000000), "Error: loadPNG: Image too large."},
+        // Canvases of 1000002 pixels a side, more than libpng writes.
+        {"too wide to write its canvas", headerOnly(500001, 1), "Error: savePNG: Image too large."},
+        {"too high to write its canvas", headerOnly(1, 500001), "Error: savePNG: Image too large."},
     };
     for (const InputFailure& c : cases) {
         for (const bool outputExists : {false, true}) {
@@ -317,6 +323,21 @@ TEST(ProgramRun, InputFailuresLeaveTheOutputAlone)
                 EXPECT_FALSE(fs::exists(dir / "blah.png"));
             }
         }
+    }
+}
+
+// An image of 500000 pixels a side makes the widest or highest canvas that
+// libpng writes.
+TEST(ProgramRun, ComposesTheWidestAndHighestImagesLibpngWrites)
+{
+    for (const auto& [width, height] : {std::pair {500000U, 1U}, std::pair {1U, 500000U}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        const ScratchDir dir;
+        writeFileBytes(dir / "blinded.png", encodePng(inputImage(width, height, pngGrey)));
+        expectSilentSuccess(runIn(dir));
+        const DecodedPng output = decodePng(readFileBytes(dir / "blah.png"));
+        EXPECT_EQ(output.width, 2 * width);
+        EXPECT_EQ(output.height, 2 * height);
     }
 }
 
