@@ -2,7 +2,9 @@
 # architecture's toolchain file once it has named the architecture
 # (VELLIR_DEBIAN_ARCH), the compiler's target (VELLIR_CROSS_TARGET), the
 # multiarch folder (CMAKE_LIBRARY_ARCHITECTURE) and, for an architecture that
-# this machine runs itself, its loader (VELLIR_CROSS_LOADER). Debian's cross
+# this machine runs itself, its loader (VELLIR_CROSS_LOADER); otherwise
+# CMAKE_SYSTEM_PROCESSOR is the processor as qemu-user's program for it is
+# named (qemu-arm, qemu-ppc64le, ...). Debian's cross
 # compiler builds against the tree that scripts/sysroot unpacks from the
 # architecture's packages, where libpng, zlib and GoogleTest are found as on
 # an installed system of it.
