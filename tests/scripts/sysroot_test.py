@@ -1,65 +1,115 @@
-"""scripts/sysroot with a package planted in its list that no archive holds:
-it must fail, with a status that is neither success (0) nor the skip that is
-kept for files the archives list and do not hold (3), and name the package.
-It runs a copy of the script from another folder than the tree's top, by a
-relative path, as `../scripts/sysroot i386` from build/ would. apt fetches
-the i386 package lists into the copy's own tree; nothing is downloaded past
-them, since the planted name stops it before."""
+"""scripts/sysroot's exit statuses over an archive of the test's own, served
+on this machine: a package that no archive lists fails (status 1, naming
+it), files that the archive lists and answers 404 for are the one skip
+(status 3, naming them), and an archive whose Release file leaves the
+architecture out means the release does not hold it (status 4). Each case
+runs a copy of the script from another folder than the tree's top, by a
+relative path, as `../scripts/sysroot i386` from build/ would; apt reads the
+test's sources instead of the machine's, and nothing leaves the machine."""
 
+import functools
+import hashlib
+import http.server
 import os
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
+import unittest
 from pathlib import Path
 
-SKIP = 77
-PLANTED = "vellir-no-such-package"
+SCRIPTS = Path(sys.argv.pop(1))
 ARCH = "i386"
+COMPILER = "i686-linux-gnu-g++"
+PLANTED = "vellir-no-such-package"
 
 
-def skip(why):
-    print(f"skipped: {why}")
-    sys.exit(SKIP)
+def script_packages():
+    """The names scripts/sysroot asks for, with the cross compiler's version."""
+    line = re.search(r"^packages=\((.*)\)$", (SCRIPTS / "sysroot").read_text(), flags=re.M).group(1)
+    major = subprocess.run([COMPILER, "-dumpversion"], capture_output=True, text=True, check=True).stdout
+    return [word.strip('"').replace("$gcc_major", major.strip().split(".")[0]) for word in line.split()]
 
 
-def main():
-    scripts = Path(sys.argv[1])
-    with tempfile.TemporaryDirectory() as scratch:
-        top = Path(scratch)
-        (top / "scripts").mkdir()
-        (top / "build").mkdir()
-        text = (scripts / "sysroot").read_text()
-        planted, count = re.subn(r"^packages=\((.*)\)$", rf"packages=(\1 {PLANTED})", text, flags=re.M)
-        if count != 1:
-            print("scripts/sysroot has no one line `packages=(...)` to plant a name in")
-            return 1
-        (top / "scripts" / "sysroot").write_text(planted)
-        shutil.copy(scripts / "install-missing", top / "scripts" / "install-missing")
+def make_archive(top, architectures, packages):
+    """An archive at top that lists packages whose files it does not hold."""
+    stanzas = "".join(f"Package: {name}\nVersion: 1.0\nArchitecture: {ARCH}\nFilename: pool/{name}_1.0_{ARCH}.deb\n"
+                      f"Size: 100\nSHA256: {'0' * 64}\nDescription: a stand-in\n\n" for name in packages)
+    index = top / "dists" / "stand-in" / "main" / f"binary-{ARCH}" / "Packages"
+    index.parent.mkdir(parents=True)
+    index.write_text(stanzas)
+    digest = hashlib.sha256(index.read_bytes()).hexdigest()
+    (top / "dists" / "stand-in" / "Release").write_text(
+        f"Suite: stand-in\nCodename: stand-in\nDate: Thu, 01 Jan 2026 00:00:00 UTC\n"
+        f"Architectures: {architectures}\nComponents: main\n"
+        f"SHA256:\n {digest} {index.stat().st_size} main/binary-{ARCH}/Packages\n")
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *arguments):
+        pass
+
+
+class Sysroot(unittest.TestCase):
+    def setUp(self):
+        missing = subprocess.run(["dpkg-query", "-W", "-f=${Status}\n", "g++-i686-linux-gnu", "qemu-user"],
+                                 capture_output=True, text=True).stdout.count("install ok installed") != 2
+        if missing and os.geteuid() != 0:
+            self.skipTest("g++-i686-linux-gnu or qemu-user is not installed, and only root may install them")
+        self.scratch = Path(tempfile.mkdtemp())
+        self.addCleanup(shutil.rmtree, self.scratch)
+
+    def run_sysroot(self, architectures, planted=""):
+        archive = self.scratch / "archive"
+        make_archive(archive, architectures, script_packages())
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=archive))
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+
+        tree = self.scratch / "tree"
+        (tree / "scripts").mkdir(parents=True)
+        (tree / "build").mkdir()
+        text = (SCRIPTS / "sysroot").read_text()
+        if planted:
+            text = re.sub(r"^packages=\((.*)\)$", rf"packages=(\1 {planted})", text, count=1, flags=re.M)
+        (tree / "scripts" / "sysroot").write_text(text)
+        shutil.copy(SCRIPTS / "install-missing", tree / "scripts" / "install-missing")
         for name in ("sysroot", "install-missing"):
-            (top / "scripts" / name).chmod(0o755)
-        if os.geteuid() != 0:
-            missing = subprocess.run(["dpkg-query", "-W", "-f=${Status}", "g++-i686-linux-gnu", "qemu-user"],
-                                     capture_output=True, text=True).stdout.count("install ok installed") != 2
-            if missing:
-                skip("g++-i686-linux-gnu or qemu-user is not installed, and only root may install them")
-        run = subprocess.run(["../scripts/sysroot", ARCH], cwd=top / "build", capture_output=True, text=True)
-        said = run.stdout + run.stderr
-        if run.returncode != 0 and "no archive of the machine's sources answered" in said:
-            skip("no archive of the machine's apt sources answered:\n" + said)
-        print(said)
-        if run.returncode in (0, 3):
-            print(f"scripts/sysroot ended with status {run.returncode} over a package that no archive holds")
-            return 1
-        if PLANTED not in said:
-            print(f"scripts/sysroot failed with status {run.returncode} without naming {PLANTED}")
-            return 1
-        if (top / "build" / "sysroot" / ARCH).exists():
-            print(f"scripts/sysroot left a tree for {ARCH} behind")
-            return 1
-    return 0
+            (tree / "scripts" / name).chmod(0o755)
+
+        sources = self.scratch / "sources.list"
+        sources.write_text(f"deb [trusted=yes] http://127.0.0.1:{server.server_port}/ stand-in main\n")
+        (self.scratch / "sources.list.d").mkdir()
+        config = self.scratch / "apt.conf"
+        config.write_text(f'Dir::Etc::sourcelist "{sources}";\nDir::Etc::sourceparts "{self.scratch}/sources.list.d";\n'
+                          'Acquire::http::Proxy "DIRECT";\n')
+        environment = dict(os.environ, APT_CONFIG=str(config))
+        run = subprocess.run(["../scripts/sysroot", ARCH], cwd=tree / "build", env=environment,
+                             capture_output=True, text=True)
+        self.assertFalse((tree / "build" / "sysroot" / ARCH).exists(), "a tree was left behind")
+        return run.returncode, run.stdout + run.stderr
+
+    def test_package_that_no_archive_lists_fails(self):
+        status, said = self.run_sysroot(ARCH, planted=PLANTED)
+        self.assertEqual(status, 1, said)
+        self.assertIn(PLANTED, said)
+
+    def test_listed_files_the_archive_does_not_hold_are_the_skip(self):
+        status, said = self.run_sysroot(ARCH)
+        self.assertEqual(status, 3, said)
+        for name in script_packages():
+            self.assertIn(f"{name}_1.0_{ARCH}.deb", said)
+
+    def test_architecture_the_release_leaves_out_is_not_part_of_it(self):
+        status, said = self.run_sysroot("amd64")
+        self.assertEqual(status, 4, said)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    outcome = unittest.main(exit=False).result
+    # CTest tells a skip by its own status: 77, when nothing ran at all.
+    sys.exit(77 if outcome.wasSuccessful() and len(outcome.skipped) == outcome.testsRun else
+             0 if outcome.wasSuccessful() else 1)
