@@ -9,8 +9,7 @@ runs=${1:-5}
 width=${2:-3000}
 height=${3:-2000}
 
-command -v convert >/dev/null && convert -version | grep -q ImageMagick ||
-  { DEBIAN_FRONTEND=noninteractive apt-get install -y -qq imagemagick >/dev/null; }
+scripts/install-missing imagemagick
 [ -x build/default/vellir-compose ] || { cmake --preset default >/dev/null && cmake --build --preset default -j "$(nproc)"; }
 
 work=$(mktemp -d)

@@ -303,9 +303,10 @@ class PrivateApt:
         checked("apt-get", *self.options, "update", "-qq")
 
     def versions(self, package):
-        # An entry that lists no such source package is no error.
-        status, output = command("apt-cache", *self.options, "showsrc", package)
-        return listed_versions(output) if status == 0 else []
+        # apt-cache answers an entry that lists no such source package with a
+        # warning and status 0: any other status is a failure of its own,
+        # which must not read as the package not being listed.
+        return listed_versions(checked("apt-cache", *self.options, "showsrc", package))
 
     def fetch(self, package, version, dest):
         """Fetches into a scratch folder beside dest, which takes dest's place

@@ -50,6 +50,10 @@ const PngOptionalEntryPoints& pngOptionalLibrary()
 
 void loadPngEntryPoints()
 {
+    // A search that may reach the working directory is no search to load from.
+    if (!platform::leaveWorkingDirectoryOutOfLibrarySearch()) {
+        throw Exception("Unable to leave the working directory out of the search for " + libraryName());
+    }
     entryPoints.library = platform::loadLibrary(libraryName().c_str());
     if (entryPoints.library == nullptr) {
         throw Exception("Unable to load " + libraryName());

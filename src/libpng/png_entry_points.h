@@ -36,9 +36,12 @@ inline constexpr const char* pngVersion = PNG_LIBPNG_VER_STRING;
 const PngEntryPoints& pngLibrary();
 const PngOptionalEntryPoints& pngOptionalLibrary();
 
-// Loads libpng by its platform file name and binds every entry in table order.
-// Raises Exception "Unable to load <library>" when the library cannot be
-// loaded, and "couldn't find <name> in <library>" for the first name it lacks.
+// Loads libpng by its platform file name, from a search that leaves out the
+// working directory, and binds every entry in table order. Raises Exception
+// "Unable to leave the working directory out of the search for <library>"
+// when the system refuses that, "Unable to load <library>" when the library
+// cannot be loaded, and "couldn't find <name> in <library>" for the first
+// name it lacks.
 // Then looks up the optional entries. The library is never unloaded.
 void loadPngEntryPoints();
 

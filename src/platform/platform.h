@@ -32,10 +32,15 @@ std::uint32_t writeFile(FileHandle file, const void* buffer, std::uint32_t size)
 // close failed, which may mean that written data never reached the file.
 bool closeFile(FileHandle file);
 
-// Shared libraries, found by the system's usual search and never unloaded.
+// Shared libraries, found by the system's usual search less the working
+// directory, and never unloaded.
 using LibraryHandle = void*;
 // The platform's file name of the libpng shared library.
 extern const std::string_view pngLibraryName;
+// Takes the working directory out of the search that loadLibrary makes, so
+// that a library planted beside the input never runs; false when the system
+// refuses. Called before the first load; POSIX never searches there.
+bool leaveWorkingDirectoryOutOfLibrarySearch();
 LibraryHandle loadLibrary(const char* name);
 // The address of an exported C function, or null when the library lacks it.
 void* findSymbol(LibraryHandle library, const char* name);

@@ -108,6 +108,13 @@ void openStandardStreams()
 
 const std::string_view pngLibraryName = "libpng16.so.16";
 
+// dlopen looks for a bare name in the working directory only where the
+// user's own LD_LIBRARY_PATH says so.
+bool leaveWorkingDirectoryOutOfLibrarySearch()
+{
+    return true;
+}
+
 LibraryHandle loadLibrary(const char* name)
 {
     return ::dlopen(name, RTLD_NOW | RTLD_LOCAL);

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <array>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -78,6 +79,20 @@ void openStandardStreams()
 }
 
 const std::string_view pngLibraryName = "libpng.dll";
+
+// A bare name is looked for in the working directory too, after the
+// program's folder and the system's and before PATH. Once a DLL directory is
+// set, the search leaves the working directory out and keeps the rest. The
+// empty name that Windows takes for that, Wine takes for none and keeps the
+// working directory; the system folder, searched anyway, does it on both.
+// SetDefaultDllDirectories would leave out PATH as well, where a user may
+// keep libpng.dll.
+bool leaveWorkingDirectoryOutOfLibrarySearch()
+{
+    std::array<wchar_t, MAX_PATH> system {};
+    const UINT length = ::GetSystemDirectoryW(system.data(), static_cast<UINT>(system.size()));
+    return length > 0 && length < system.size() && ::SetDllDirectoryW(system.data()) != 0;
+}
 
 LibraryHandle loadLibrary(const char* name)
 {

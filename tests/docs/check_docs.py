@@ -60,6 +60,32 @@ class Block:
     lines: list = field(default_factory=list)
 
 
+@dataclass(frozen=True)
+class Finding:
+    """A place that names what is not there; a missing document has no line."""
+    document: str
+    line: int | None
+    message: str
+
+    def __str__(self):
+        if self.line is None:
+            return f"{self.document} {self.message}"
+        return f"{self.document}:{self.line}: {self.message}"
+
+
+@dataclass(frozen=True)
+class Checked:
+    """Something the checker looked up: a command, a link, a path of the
+    tree or a safe block run, and the document it stands in."""
+    kind: str
+    document: str
+    text: str
+
+
+# How the summary counts each kind of what was checked.
+COUNTED = {"command": "commands", "link": "links", "path": "paths", "safe block": "safe blocks run"}
+
+
 @dataclass
 class Document:
     """A markdown file split into its fenced blocks and the prose around them."""
@@ -165,10 +191,16 @@ def command_words(words):
     return words[index:]
 
 
+def knows_option(text, option):
+    """Whether the script's text names `option` whole: a cut one, such as
+    --slic of --slice or --with of --with-libpng, is not known."""
+    return re.search(rf"(?<![\w-]){re.escape(option)}(?![\w-])", text) is not None
+
+
 class Checker:
     def __init__(self, root):
         self.root = root.resolve()
-        self.errors, self.counts = [], {"commands": 0, "links": 0, "safe blocks run": 0}
+        self.errors, self.checked = [], []
         self.documents = {}
         self.presets = self.read_presets()
 
@@ -181,11 +213,14 @@ class Checker:
                 for kind, key in PRESET_KINDS.items()}
 
     def error(self, document, line, message):
-        self.errors.append(f"{document.name}:{line}: {message}")
+        self.errors.append(Finding(document.name, line, message))
+
+    def looked_at(self, kind, document, text):
+        self.checked.append(Checked(kind, document.name, text))
 
     def load(self):
         names = [name for name in REQUIRED if (self.root / name).is_file()]
-        self.errors += [f"{name} is missing" for name in REQUIRED if name not in names]
+        self.errors += [Finding(name, None, "is missing") for name in REQUIRED if name not in names]
         names += sorted(str(path.relative_to(self.root)) for path in (self.root / "doc").glob("*.md"))
         for name in names:
             self.documents[name] = parse(name, (self.root / name).read_text(encoding="utf-8"))
@@ -204,7 +239,7 @@ class Checker:
         text = path.read_text(encoding="utf-8", errors="replace")
         for word in words[1:]:
             option = word.strip("[]").partition("=")[0]
-            if re.fullmatch(r"--[A-Za-z0-9][A-Za-z0-9_-]*", option) and option not in text:
+            if re.fullmatch(r"--[A-Za-z0-9][A-Za-z0-9_-]*", option) and not knows_option(text, option):
                 self.error(document, line, f"{words[0]} knows no option {option}")
 
     def check_preset(self, document, line, words):
@@ -229,7 +264,7 @@ class Checker:
         words = command_words(words)
         if not words:
             return
-        self.counts["commands"] += 1
+        self.looked_at("command", document, " ".join(words))
         for position, word in enumerate(words):
             if SCRIPT.fullmatch(word) and not PLACEHOLDER.search(word):
                 self.check_script(document, line, words, position, in_block)
@@ -237,6 +272,7 @@ class Checker:
             self.check_preset(document, line, words)
 
     def check_tree_path(self, document, line, text):
+        self.looked_at("path", document, text)
         pattern = text.removeprefix("./").rstrip("/")
         if not any(self.root.glob(pattern)):
             self.error(document, line, f"{text} does not exist")
@@ -257,8 +293,8 @@ class Checker:
                 self.run_safe(document, block)
 
     def run_safe(self, document, block):
-        self.counts["safe blocks run"] += 1
         script = "\n".join(line for _, line in block.lines)
+        self.looked_at("safe block", document, script)
         try:
             done = subprocess.run(["bash", "-e", "-o", "pipefail", "-c", script], cwd=self.root,
                                   stdin=subprocess.DEVNULL, capture_output=True, text=True,
@@ -287,7 +323,7 @@ class Checker:
     def check_link(self, document, line, target):
         if EXTERNAL.match(target):
             return
-        self.counts["links"] += 1
+        self.looked_at("link", document, target)
         path, _, anchor = unquote(target).partition("#")
         source = self.root / document.name
         linked = (source.parent / path).resolve() if path else source
@@ -317,7 +353,7 @@ class Checker:
             self.check_blocks(document)
             self.check_prose(document)
             # In the order of the document's lines, whether in a block or in prose.
-            self.errors[found:] = sorted(self.errors[found:], key=lambda error: int(error.split(":")[1]))
+            self.errors[found:] = sorted(self.errors[found:], key=lambda error: error.line)
         return self.errors
 
 
@@ -327,9 +363,10 @@ def main():
     checker = Checker(parser.parse_args().root)
     errors = checker.run()
     if errors:
-        print("\n".join(errors))
+        print("\n".join(map(str, errors)))
         return 1
-    counts = ", ".join(f"{count} {what}" for what, count in checker.counts.items())
+    kinds = [checked.kind for checked in checker.checked]
+    counts = ", ".join(f"{kinds.count(kind)} {what}" for kind, what in COUNTED.items())
     print(f"documents name only what exists: {', '.join(checker.documents)} ({counts})")
     return 0
 

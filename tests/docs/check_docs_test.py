@@ -4,11 +4,14 @@ one preset of each kind (and a hidden one), two scripts, a folder of sources,
 and a README.md, CONTRIBUTING.md and doc/guide.md written for each case."""
 
 import json
+import re
 import subprocess
 import sys
 import tempfile
 import unittest
 from pathlib import Path
+
+import check_docs
 
 CHECKER = Path(__file__).with_name("check_docs.py")
 
@@ -21,7 +24,7 @@ PRESETS = {
     "workflowPresets": [{"name": "everything", "steps": [{"type": "configure", "name": "default"}]}],
 }
 SCRIPTS = {
-    "scripts/test": ("#!/bin/sh\n# scripts/test [--slice] [--workers N]\n", 0o755),
+    "scripts/test": ("#!/bin/sh\n# scripts/test [--slice] [--with-libpng] [--workers N]\n", 0o755),
     "scripts/helper.py": ("# not for running\n", 0o644),
     "bench/peers.sh": ("#!/bin/sh\n", 0o755),
 }
@@ -55,6 +58,17 @@ def check(readme, **documents):
         return run.returncode, run.stdout.splitlines(), sorted(path.name for path in root.iterdir())
 
 
+def looked_up(readme, **documents):
+    """The checker's findings over a tree with these documents, and what it
+    looked up there, each as (kind, document, text)."""
+    with tempfile.TemporaryDirectory(prefix="vellir-docs-") as scratch:
+        root = Path(scratch)
+        make_tree(root, readme, **documents)
+        checker = check_docs.Checker(root)
+        findings = [str(finding) for finding in checker.run()]
+        return findings, {(checked.kind, checked.document, checked.text) for checked in checker.checked}
+
+
 def block(text, info="sh"):
     return f"```{info}\n{text}\n```\n"
 
@@ -69,18 +83,49 @@ ACCEPTED = ("# Title\n\n![picture](src/canvas/canvas.h) and [the guide](doc/guid
                     "ctest --preset=default -R 'Clip\\.'\ncpack --preset debian\ncmake --workflow --preset everything\n"
                     "cd build && env A=1 ../scripts/test || true\n"
                     "scripts/test \\\n  --workers 2   # a comment naming scripts/gone\n"
-                    "scripts/test --slice &&\n  ./bench/peers.sh")
-            + block("$ scripts/test --slice\noutput that names scripts/gone\n", "console")
+                    "scripts/test --with-libpng &&\n  ./bench/peers.sh")
+            + block("$ scripts/test --workers 4\noutput that names scripts/gone\n", "console")
             + block("cmake --preset nothing-checked-here", "cmake")
             + block("Error: file 'blinded.png' not found", "text"))
+
+
+# Some of what the checker must look up in ACCEPTED, one of each kind of
+# place: proof that it read them, however many others the documents hold.
+LOOKED_UP = {
+    ("command", "README.md", "scripts/test --slice"),  # in a span
+    ("command", "README.md", "ctest --preset default -N"),
+    ("command", "README.md", "ctest --preset=default -R Clip\\."),  # in a block
+    ("command", "README.md", "../scripts/test"),  # after cd, && and env with a variable
+    ("command", "README.md", "scripts/test --workers 2"),  # a line continued by a backslash, without its comment
+    ("command", "README.md", "./bench/peers.sh"),  # on the line after a trailing &&
+    ("command", "README.md", "scripts/test --workers 4"),  # after a console prompt
+    ("link", "README.md", "src/canvas/canvas.h"),  # a picture
+    ("link", "README.md", "doc/guide.md#tests-that-skip-1"),
+    ("link", "README.md", "#title"),
+    ("link", "README.md", "CONTRIBUTING.md#contributing"),  # a reference
+    ("link", "CONTRIBUTING.md", "doc/guide.md"),
+    ("path", "README.md", "src/*/canvas.h"),
+}
+# What ACCEPTED names where the checker must not look: a console block's
+# output, a comment, blocks of other languages, an external link, a placeholder path.
+NOT_LOOKED_UP = ("scripts/gone", "nothing-checked-here", "blinded.png", "https:", "tests/<folder>/")
 
 
 class Accepted(unittest.TestCase):
     def test_documents_that_name_what_exists_pass(self):
         status, lines, _ = check(ACCEPTED)
         self.assertEqual(status, 0, lines)
-        self.assertEqual(lines, ["documents name only what exists: README.md, CONTRIBUTING.md, doc/guide.md "
-                                 "(16 commands, 6 links, 0 safe blocks run)"])
+        self.assertEqual(len(lines), 1, lines)
+        summary = re.escape("documents name only what exists: README.md, CONTRIBUTING.md, doc/guide.md (")
+        self.assertRegex(lines[0], summary + r"\d+ commands, \d+ links, \d+ paths, 0 safe blocks run\)$")
+
+    def test_the_checker_looks_at_each_kind_of_place_and_only_there(self):
+        findings, checked = looked_up(ACCEPTED)
+        self.assertEqual(findings, [])
+        self.assertLessEqual(LOOKED_UP, checked, sorted(checked))
+        for name in NOT_LOOKED_UP:
+            with self.subTest(name):
+                self.assertEqual([item for item in checked if name in item[2]], [])
 
 
 # Each case: a README.md that names something that is not there, and the line the checker prints.
@@ -93,6 +138,8 @@ REFUSED = [
      "README.md:2: scripts/test knows no option --slise"),
     ("an option in brackets in a span", "`scripts/test [--no-updates]`\n",
      "README.md:1: scripts/test knows no option --no-updates"),
+    ("an option cut short", block("scripts/test --slic"), "README.md:2: scripts/test knows no option --slic"),
+    ("an option cut short at a hyphen", "`scripts/test --with`\n", "README.md:1: scripts/test knows no option --with"),
     ("a missing configure preset", block("cmake --preset sanitize"),
      "README.md:2: cmake: no configure preset 'sanitize' in CMakePresets.json (there are: default)"),
     ("a hidden configure preset", block("cmake --preset base"),

@@ -174,6 +174,10 @@ void perform(std::string_view what)
         printManyLines();
     } else if (what == "announce") {
         std::fputs("main sequence ran\n", stdout);
+    } else if (what == "output-then-fault") {
+        // Standard output to a pipe is buffered: the line is still in the C library's buffer.
+        std::fputs("never shown\n", stdout);
+        writeThroughNull();
     } else if (what == "integer-divide") {
         divideIntegerByZero();
     } else if (what == "float-divide") {

@@ -42,6 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase {"null_read", "null-read", "Error: Access Violation\n"},
                       FaultCase {"protected_write", "protected-write", "Error: Access Violation\n"},
                       FaultCase {"stack_overflow", "stack-overflow", "Error: Stack Overflow\n"},
+                      // Nothing of the broken process runs after the report, not even the flush at exit.
+                      FaultCase {"after_buffered_output", "output-then-fault", "Error: Access Violation\n"},
                       FaultCase {"trap", "trap", "Error: Win32 Exception\n"},
                       // A floating-point fault other than division by zero has no name of its own.
                       FaultCase {"float_invalid", "float-invalid", "Error: Win32 Exception\n"}),

@@ -13,6 +13,7 @@
 
 #include "probe.h"
 #include "support/by_label.h"
+#include "support/host_process.h"
 
 namespace {
 

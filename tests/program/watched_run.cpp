@@ -15,6 +15,7 @@
 #include <system_error>
 #include <thread>
 
+#include "support/host_process.h"
 #include "support/png_fixture.h"
 
 namespace vellir::testing {
@@ -148,9 +149,10 @@ ProcessResult runWatched(const ScratchDir& dir, const std::string& redirections,
     const std::vector<std::string> arguments = thenTheProgram({"-c", script, processIdFile.string()});
     // The watcher starts once the shell's process exists: under qemu-user, a
     // process forked while another of its threads runs may hang before it execs.
-    std::thread watcher;
+    // A jthread is joined also when reading the output throws after it started.
+    std::jthread watcher;
     const ProcessResult result
-        = runHostProcess("/bin/sh", arguments, {dir.path(), {}}, [&] { watcher = std::thread(watchProgram); });
+        = runHostProcess("/bin/sh", arguments, {dir.path(), {}}, [&] { watcher = std::jthread(watchProgram); });
     watcher.join();
     return result;
 }

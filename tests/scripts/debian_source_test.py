@@ -7,6 +7,7 @@ import tempfile
 import textwrap
 import unittest
 from pathlib import Path
+from unittest import mock
 
 import debian_source as tool
 
@@ -273,6 +274,36 @@ class VersionOrder(unittest.TestCase):
             Version: 1.6.39-2
             """)
         self.assertEqual(tool.listed_versions(showsrc), ["1.6.39-2+deb12u10", "1.6.39-2"])
+
+
+def offered(status, output):
+    """What one entry's apt offers when apt-cache showsrc answers it so: the
+    versions, or the last line of the error it raises."""
+    # The first answer is apt-get update's, as the entry's apt is made.
+    answers = iter([(0, ""), (status, output)])
+    answer = lambda *_, cwd=None: next(answers)
+    with tempfile.TemporaryDirectory() as folder, mock.patch.object(tool, "command", answer):
+        apt = tool.PrivateApt(Path(folder), [DEBIAN])
+        try:
+            return apt.versions("libpng1.6")
+        except tool.SourceError as error:
+            return f"raises: {str(error).splitlines()[-1]}"
+
+
+# Each case: apt-cache's status and output, and what the entry offers.
+SHOWSRC_ANSWERS = [
+    ("an entry that lists the package", 0, "Package: libpng1.6\nVersion: 1.6.39-2\n", ["1.6.39-2"]),
+    ("an entry that lists no such package", 0, "W: Unable to locate package libpng1.6\n", []),
+    ("apt-cache failing", 100, "E: The package cache file is corrupted\n",
+     "raises: E: The package cache file is corrupted"),
+]
+
+
+class PlaceVersions(unittest.TestCase):
+    def test_only_a_failure_of_apt_cache_is_an_error(self):
+        for label, status, output, wanted in SHOWSRC_ANSWERS:
+            with self.subTest(label):
+                self.assertEqual(offered(status, output), wanted)
 
 
 class FakeApt:

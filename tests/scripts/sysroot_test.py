@@ -70,15 +70,12 @@ class Sysroot(unittest.TestCase):
         self.addCleanup(server.shutdown)
 
         tree = self.scratch / "tree"
-        (tree / "scripts").mkdir(parents=True)
+        shutil.copytree(SCRIPTS, tree / "scripts")
         (tree / "build").mkdir()
-        text = (SCRIPTS / "sysroot").read_text()
         if planted:
+            text = (SCRIPTS / "sysroot").read_text()
             text = re.sub(r"^packages=\((.*)\)$", rf"packages=(\1 {planted})", text, count=1, flags=re.M)
-        (tree / "scripts" / "sysroot").write_text(text)
-        shutil.copy(SCRIPTS / "install-missing", tree / "scripts" / "install-missing")
-        for name in ("sysroot", "install-missing"):
-            (tree / "scripts" / name).chmod(0o755)
+            (tree / "scripts" / "sysroot").write_text(text)
 
         sources = self.scratch / "sources.list"
         sources.write_text(f"deb [trusted=yes] http://127.0.0.1:{server.server_port}/ stand-in main\n")

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,15 +34,5 @@ struct ProcessOptions {
 // output is read as text: the CR LF of its text-mode lines comes as LF.
 ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments = {},
                          const ProcessOptions& options = {});
-
-// POSIX only. Runs a program of the build machine, such as the shell or
-// readelf, as `runProcess` runs one of the build's, but as it is; calls
-// `started`, if given, once the child process exists.
-ProcessResult runHostProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments = {},
-                             const ProcessOptions& options = {}, const std::function<void()>& started = {});
-
-// POSIX only. The words that start `program`, one of the build's own, from a
-// command line of the build machine: the emulator's words first on a cross build.
-std::vector<std::string> targetCommand(const std::filesystem::path& program);
 
 }  // namespace vellir::testing

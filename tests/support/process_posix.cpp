@@ -1,4 +1,4 @@
-#include "support/process.h"
+#include "support/host_process.h"
 
 #include "support/target_runner.h"
 
@@ -42,10 +42,8 @@ void readAll(int outFd, int errFd, std::string& out, std::string& err)
     }
 }
 
-using Environment = std::vector<std::pair<std::string, std::string>>;
-
-// Starts the command `words` with `environment` set on top of the inherited one.
-ProcessResult run(std::vector<std::string> words, const Environment& environment, const ProcessOptions& options,
+// Starts the command `words` as `options` say.
+ProcessResult run(std::vector<std::string> words, const ProcessOptions& options,
                   const std::function<void()>& started = {})
 {
     std::array<int, 2> outPipe{};
@@ -78,7 +76,7 @@ ProcessResult run(std::vector<std::string> words, const Environment& environment
         if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0) {
             ::_exit(127);
         }
-        for (const auto& [name, value] : environment) {
+        for (const auto& [name, value] : options.environment) {
             ::setenv(name.c_str(), value.c_str(), 1);
         }
         ::execv(argv[0], argv.data());
@@ -111,24 +109,25 @@ ProcessResult runHostProcess(const std::filesystem::path& program, const std::ve
 {
     std::vector<std::string> words {program.string()};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    return run(words, options.environment, options, started);
+    return run(words, options, started);
 }
 
 ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                          const ProcessOptions& options)
 {
     std::vector<std::string> words(targetRunner.begin(), targetRunner.end());
-    Environment environment;
-    for (const auto& variable : options.environment) {
-        if (targetEnvironmentOption.empty()) {
-            environment.push_back(variable);
-        } else {
-            words.insert(words.end(), {std::string(targetEnvironmentOption), variable.first + "=" + variable.second});
+    // A runner that sets the program's environment itself takes the variables
+    // as its options; the runner's own environment is then the inherited one.
+    ProcessOptions childOptions = options;
+    if (!targetEnvironmentOption.empty()) {
+        for (const auto& [name, value] : options.environment) {
+            words.insert(words.end(), {std::string(targetEnvironmentOption), name + "=" + value});
         }
+        childOptions.environment.clear();
     }
     words.push_back(program.string());
     words.insert(words.end(), arguments.begin(), arguments.end());
-    return run(words, environment, options);
+    return run(words, childOptions);
 }
 
 std::vector<std::string> targetCommand(const std::filesystem::path& program)

@@ -30,9 +30,11 @@ void* librarySymbol(void* library, const char* name)
 std::pair<std::string, std::string> librarySearchPathFirst(const std::filesystem::path& directory)
 {
     // The inherited path stays behind it: it may be how the target's loader
-    // finds the libraries of a cross build's tree.
+    // finds the libraries of a cross build's tree. An empty one adds nothing,
+    // for an empty element would be the working directory.
     const char* const inherited = std::getenv("LD_LIBRARY_PATH");
-    return {"LD_LIBRARY_PATH", directory.string() + (inherited != nullptr ? ":" + std::string(inherited) : "")};
+    const bool inherits = inherited != nullptr && *inherited != '\0';
+    return {"LD_LIBRARY_PATH", directory.string() + (inherits ? ":" + std::string(inherited) : "")};
 }
 
 }  // namespace vellir::testing

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Raises each kind of fault in a small Windows program that has installed the
 platform's fault interception, and reads the one report line it leaves on
-standard output. Ordinary C++ exceptions must pass unreported."""
+standard output. Ordinary C++ exceptions must pass unreported. It also reads
+what the interception set: no dialog box for a critical error, a fault or a
+missing file (SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX |
+SEM_NOOPENFILEERRORBOX), and 64 KiB of stack kept for an overflow's report."""
 
 import sys
 import tempfile
@@ -19,6 +22,8 @@ CASES = [
     ("illegal-instruction", 1, b"Error: Win32 Exception\r\n"),
     ("abort", 1, b"Error: Win32 Exception\r\n"),
     ("uncaught-exception", 1, b"Error: Win32 Exception\r\n"),
+    ("error-mode", 0, b"error mode 0x8003\r\n"),
+    ("stack-guarantee", 0, b"stack guarantee 65536\r\n"),
 ]
 
 

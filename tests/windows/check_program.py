@@ -15,6 +15,7 @@ import zlib
 from dataclasses import dataclass
 from pathlib import Path
 
+from pe_manifest import manifest_faults
 from png_pixels import decode
 from wine_run import report_stderr, run, wine_run
 
@@ -178,6 +179,8 @@ class Checks:
             for binary in (self.arguments.program.name, LIBRARY):
                 for fault in pe_traits(archive.read(binary)):
                     self.fail(name, f"{binary}: {fault}")
+            for fault in manifest_faults(archive.read(self.arguments.program.name)):
+                self.fail(name, f"{self.arguments.program.name}: {fault}")
         if self.arguments.zip.stat().st_mtime < self.arguments.program.stat().st_mtime:
             self.fail(name, "is older than the program: run cpack --preset windows")
 

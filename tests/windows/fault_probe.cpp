@@ -1,6 +1,7 @@
 // Raises the fault named by its one argument after the platform's fault
 // interception is in place, so that the checks can read the report it makes.
-// "none" and "caught-exception" must end normally, silently, with status 0.
+// "none" and "caught-exception" must end normally, silently, with status 0;
+// "error-mode" and "stack-guarantee" print what the interception set.
 
 #include <windows.h>
 
@@ -72,6 +73,22 @@ int uncaught()
     throw std::runtime_error("nobody catches this");
 }
 
+// Whether a failure may stop an unattended run at a dialog box.
+int printErrorMode()
+{
+    std::printf("error mode 0x%x\n", ::GetErrorMode());
+    return 0;
+}
+
+// The room an overflow leaves for its report; asking with 0 changes nothing.
+int printStackGuarantee()
+{
+    ULONG guarantee = 0;
+    ::SetThreadStackGuarantee(&guarantee);
+    std::printf("stack guarantee %lu\n", guarantee);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -111,6 +128,12 @@ int main(int argc, char** argv)
     }
     if (std::strcmp(fault, "uncaught-exception") == 0) {
         return uncaught();
+    }
+    if (std::strcmp(fault, "error-mode") == 0) {
+        return printErrorMode();
+    }
+    if (std::strcmp(fault, "stack-guarantee") == 0) {
+        return printStackGuarantee();
     }
     std::fprintf(stderr, "unknown fault '%s'\n", fault);
     return 2;

@@ -8,44 +8,59 @@ either byte order: each target machine has its own kind."""
 import argparse
 import struct
 import sys
+from collections import namedtuple
+from dataclasses import dataclass
 from pathlib import Path
 
 SHT_DYNSYM = 11
 STB_LOCAL = 0
+# Where e_ident holds the file's class (its word size) and its data encoding.
+EI_CLASS, EI_DATA = 4, 5
+ELFCLASS32, ELFCLASS64 = 1, 2
+ELFDATA2LSB, ELFDATA2MSB = 1, 2
 
-# By ELF class (e_ident[4]): the type of the section table's offset and where
-# the file header holds it, where it holds the section headers' size and
-# count, a section header's fields, and where a symbol holds st_info.
-CLASSES = {
-    1: ("I", 0x20, 0x2E, "IIIIIIIIII", 12),
-    2: ("Q", 0x28, 0x3A, "IIQQQQIIQQ", 4),
+
+@dataclass(frozen=True)
+class Layout:
+    """Where one ELF class's file header holds what the script reads, and
+    the forms of its tables, as struct's types."""
+    offset_type: str  # the section table's offset
+    offset_at: int    # where the file header holds that offset
+    counts_at: int    # where it holds the section headers' size and count
+    section: str      # a section header's fields
+    info_at: int      # where a symbol holds st_info
+
+
+LAYOUTS = {
+    ELFCLASS32: Layout("I", 0x20, 0x2E, "IIIIIIIIII", 12),
+    ELFCLASS64: Layout("Q", 0x28, 0x3A, "IIQQQQIIQQ", 4),
 }
-# By data encoding (e_ident[5]): struct's byte order.
-ORDERS = {1: "<", 2: ">"}
+# By data encoding: struct's byte order.
+ORDERS = {ELFDATA2LSB: "<", ELFDATA2MSB: ">"}
+# A section header's fields, in the same order in either class.
+Section = namedtuple("Section", "name type flags addr offset size link info addralign entsize")
 
 
 def sections(image, order, layout):
-    offset_type, offset_at, counts_at, section, _ = layout
-    (offset,) = struct.unpack_from(order + offset_type, image, offset_at)
-    size, count = struct.unpack_from(order + "HH", image, counts_at)
-    return [struct.unpack_from(order + section, image, offset + i * size) for i in range(count)]
+    (offset,) = struct.unpack_from(order + layout.offset_type, image, layout.offset_at)
+    size, count = struct.unpack_from(order + "HH", image, layout.counts_at)
+    return [Section._make(struct.unpack_from(order + layout.section, image, offset + i * size)) for i in range(count)]
 
 
 def hide(image, names):
-    order, layout = ORDERS[image[5]], CLASSES[image[4]]
+    order, layout = ORDERS[image[EI_DATA]], LAYOUTS[image[EI_CLASS]]
     table = sections(image, order, layout)
     hidden = set()
     for section in table:
-        if section[1] != SHT_DYNSYM:
+        if section.type != SHT_DYNSYM:
             continue
-        strings = table[section[6]][4]
-        offset, size, entry_size = section[4], section[5], section[9]
-        for entry in range(offset, offset + size, entry_size):
+        strings = table[section.link].offset
+        for entry in range(section.offset, section.offset + section.size, section.entsize):
             (name_at,) = struct.unpack_from(order + "I", image, entry)
             start = strings + name_at
             name = bytes(image[start:image.index(0, start)]).decode()
             if name in names:
-                info = entry + layout[4]
+                info = entry + layout.info_at
                 image[info] = (STB_LOCAL << 4) | (image[info] & 0x0F)
                 hidden.add(name)
     return hidden
@@ -58,7 +73,7 @@ def main():
     parser.add_argument("names", nargs="+")
     args = parser.parse_args()
     image = bytearray(args.library.read_bytes())
-    if image[:4] != b"\x7fELF" or image[4] not in CLASSES or image[5] not in ORDERS:
+    if image[:4] != b"\x7fELF" or image[EI_CLASS] not in LAYOUTS or image[EI_DATA] not in ORDERS:
         sys.exit(f"{args.library} is no ELF file of 32 or 64 bits in either byte order")
     missing = set(args.names) - hide(image, set(args.names))
     if missing:

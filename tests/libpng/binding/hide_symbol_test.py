@@ -9,6 +9,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+from dataclasses import dataclass
 from pathlib import Path
 
 SCRIPT = Path(__file__).with_name("hide_symbol.py")
@@ -16,41 +17,83 @@ SCRIPT = Path(__file__).with_name("hide_symbol.py")
 STRINGS = b"\0png_read_row\0png_write_png\0"
 NAMES = {"png_read_row": 1, "png_write_png": 14}
 GLOBAL_FUNCTION = (1 << 4) | 2
+ELFCLASS32, ELFCLASS64 = 1, 2
+ELFDATA2LSB, ELFDATA2MSB = 1, 2
+SHT_STRTAB, SHT_DYNSYM = 3, 11
 
-# label: (ELF class, data encoding, byte order, file header after e_ident,
-#         section header, symbol, where the symbol holds st_info)
-KINDS = {
-    "32-bit little-endian": (1, 1, "<", "HHIIIIIHHHHHH", "IIIIIIIIII", "IIIBBH", 12),
-    "32-bit big-endian": (1, 2, ">", "HHIIIIIHHHHHH", "IIIIIIIIII", "IIIBBH", 12),
-    "64-bit little-endian": (2, 1, "<", "HHIQQQIHHHHHH", "IIQQQQIIQQ", "IBBHQQ", 4),
-    "64-bit big-endian": (2, 2, ">", "HHIQQQIHHHHHH", "IIQQQQIIQQ", "IBBHQQ", 4),
+# The fields of the file header after e_ident and of a section header, in the
+# same order in either class.
+HEADER_FIELDS = ("e_type", "e_machine", "e_version", "e_entry", "e_phoff", "e_shoff", "e_flags", "e_ehsize",
+                 "e_phentsize", "e_phnum", "e_shentsize", "e_shnum", "e_shstrndx")
+SECTION_FIELDS = ("sh_name", "sh_type", "sh_flags", "sh_addr", "sh_offset", "sh_size", "sh_link", "sh_info",
+                  "sh_addralign", "sh_entsize")
+# A symbol's fields and their types, in the order of each class: a 64-bit
+# symbol moves its two words behind the small fields.
+SYMBOL_FIELDS = {
+    ELFCLASS32: (("st_name", "I"), ("st_value", "I"), ("st_size", "I"), ("st_info", "B"), ("st_other", "B"),
+                 ("st_shndx", "H")),
+    ELFCLASS64: (("st_name", "I"), ("st_info", "B"), ("st_other", "B"), ("st_shndx", "H"), ("st_value", "Q"),
+                 ("st_size", "Q")),
 }
 
 
-def symbol(kind, name_at):
-    _, _, order, _, _, entry, _ = kind
-    if entry.startswith("IIIB"):
-        return struct.pack(order + entry, name_at, 0, 0, GLOBAL_FUNCTION if name_at else 0, 0, 0)
-    return struct.pack(order + entry, name_at, GLOBAL_FUNCTION if name_at else 0, 0, 0, 0, 0)
+@dataclass(frozen=True)
+class Kind:
+    """A kind of ELF file: its class (word size) and data encoding as e_ident
+    holds them, and its file header's and section header's types for struct."""
+    elf_class: int
+    encoding: int
+    header: str
+    section: str
+
+    @property
+    def order(self):
+        return "<" if self.encoding == ELFDATA2LSB else ">"
+
+    def pack(self, types, names, **values):
+        return struct.pack(self.order + types, *(values.get(name, 0) for name in names))
+
+    def symbol(self, **values):
+        names, types = zip(*SYMBOL_FIELDS[self.elf_class])
+        return self.pack("".join(types), names, **values)
+
+    def symbol_size(self):
+        return len(self.symbol())
+
+    def info_at(self):
+        """Where a symbol holds st_info: behind the fields before it."""
+        names, types = zip(*SYMBOL_FIELDS[self.elf_class])
+        return struct.calcsize(self.order + "".join(types[:names.index("st_info")]))
+
+
+HEADER32, SECTION32 = "HHIIIIIHHHHHH", "IIIIIIIIII"
+HEADER64, SECTION64 = "HHIQQQIHHHHHH", "IIQQQQIIQQ"
+KINDS = {
+    "32-bit little-endian": Kind(ELFCLASS32, ELFDATA2LSB, HEADER32, SECTION32),
+    "32-bit big-endian": Kind(ELFCLASS32, ELFDATA2MSB, HEADER32, SECTION32),
+    "64-bit little-endian": Kind(ELFCLASS64, ELFDATA2LSB, HEADER64, SECTION64),
+    "64-bit big-endian": Kind(ELFCLASS64, ELFDATA2MSB, HEADER64, SECTION64),
+}
 
 
 def library(kind):
     """The bytes of a library of `kind`: file header, strings, symbols (the null
     one first), then the section table: null, .dynstr, .dynsym."""
-    elf_class, encoding, order, header, section, entry, _ = kind
-    header_size = 16 + struct.calcsize(order + header)
-    symbols = b"".join(symbol(kind, at) for at in (0, *NAMES.values()))
+    header_size = 16 + struct.calcsize(kind.order + kind.header)
+    symbols = kind.symbol() + b"".join(kind.symbol(st_name=at, st_info=GLOBAL_FUNCTION) for at in NAMES.values())
     strings_at = header_size
     symbols_at = strings_at + len(STRINGS) + 3 & ~3
     table_at = symbols_at + len(symbols) + 7 & ~7
-    section_size = struct.calcsize(order + section)
-    sections = (struct.pack(order + section, *[0] * 10)
-                + struct.pack(order + section, 0, 3, 0, 0, strings_at, len(STRINGS), 0, 0, 1, 0)
-                + struct.pack(order + section, 0, 11, 0, 0, symbols_at, len(symbols), 1, 1, 4,
-                              struct.calcsize(order + entry)))
-    ident = b"\x7fELF" + bytes([elf_class, encoding, 1]) + bytes(9)
-    image = bytearray(ident + struct.pack(order + header, 3, 0, 1, 0, 0, table_at, 0, header_size, 0, 0,
-                                          section_size, 3, 0))
+    section_size = struct.calcsize(kind.order + kind.section)
+    sections = (kind.pack(kind.section, SECTION_FIELDS)
+                + kind.pack(kind.section, SECTION_FIELDS, sh_type=SHT_STRTAB, sh_offset=strings_at,
+                            sh_size=len(STRINGS), sh_addralign=1)
+                + kind.pack(kind.section, SECTION_FIELDS, sh_type=SHT_DYNSYM, sh_offset=symbols_at,
+                            sh_size=len(symbols), sh_link=1, sh_info=1, sh_addralign=4,
+                            sh_entsize=kind.symbol_size()))
+    ident = b"\x7fELF" + bytes([kind.elf_class, kind.encoding, 1]) + bytes(9)
+    image = bytearray(ident + kind.pack(kind.header, HEADER_FIELDS, e_type=3, e_version=1, e_shoff=table_at,
+                                        e_ehsize=header_size, e_shentsize=section_size, e_shnum=3))
     image += STRINGS
     image += bytes(symbols_at - len(image)) + symbols
     image += bytes(table_at - len(image)) + sections
@@ -71,8 +114,7 @@ class HideSymbol(unittest.TestCase):
                 image, symbols_at = library(kind)
                 run, copy, _ = self.run_script(image, "png_write_png")
                 self.assertEqual(run.returncode, 0, run.stderr)
-                entry_size, info_at = struct.calcsize(kind[2] + kind[5]), kind[6]
-                write_png_info = symbols_at + 2 * entry_size + info_at
+                write_png_info = symbols_at + 2 * kind.symbol_size() + kind.info_at()
                 expected = bytearray(image)
                 expected[write_png_info] = GLOBAL_FUNCTION & 0x0F
                 self.assertEqual(copy, bytes(expected))

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "support/process.h"
+#include "support/host_process.h"
 
 namespace vellir::testing {
 namespace {
