@@ -45,9 +45,10 @@ ProcessResult runProbeWithStackLimit(const std::string& stackLimit, const std::v
 }
 
 // Whether a write a quarter of a MiB past the end of a stack of that limit
-// faults at all. Under qemu-user it does not: the emulator maps the program's
+// faults at all. Under qemu-user it may not: the emulator maps the program's
 // stack at 8 MiB or the limit, whichever is larger, and the program cannot
-// tell, as its getrlimit answers the limit.
+// tell, as its getrlimit answers the limit; for a 32-bit program it places
+// the program's libraries right below, where the write may land.
 bool limitEndsTheStack(const std::string& stackLimit)
 {
     const std::string beyondEndKiB = std::to_string(std::stoull(stackLimit) / 1024 + 256);
@@ -130,7 +131,8 @@ TEST_P(StackBound, OnlyAFaultJustBelowTheLimitedStackIsAStackOverflow)
     const bool unlimited = std::string(c.stackLimit) == "unlimited";
     if (!unlimited && !limitEndsTheStack(c.stackLimit)) {
         GTEST_SKIP() << "a write past the end of a stack limited to " << c.stackLimit
-                     << " bytes does not fault here: the stack is mapped at a size of the emulator's own";
+                     << " bytes does not fault here: the stack is mapped at a size of the emulator's own,"
+                     << " or another mapping lies right below it";
     }
     if (unlimited) {
         const std::string why = unlimitedStackCloseTo(c.probeArguments.front());
