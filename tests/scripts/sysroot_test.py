@@ -5,7 +5,9 @@ it), files that the archive lists and answers 404 for are the one skip
 architecture out means the release does not hold it (status 4). Each case
 runs a copy of the script from another folder than the tree's top, by a
 relative path, as `../scripts/sysroot i386` from build/ would; apt reads the
-test's sources instead of the machine's, and nothing leaves the machine."""
+test's sources instead of the machine's, and nothing leaves the machine. The
+copy's install-missing and cross compiler are stand-ins: the test installs
+nothing, and runs the same on a machine that has no cross compiler yet."""
 
 import functools
 import hashlib
@@ -23,14 +25,19 @@ from pathlib import Path
 SCRIPTS = Path(sys.argv.pop(1))
 ARCH = "i386"
 COMPILER = "i686-linux-gnu-g++"
+COMPILER_MAJOR = "12"
 PLANTED = "vellir-no-such-package"
 
 
 def script_packages():
-    """The names scripts/sysroot asks for, with the cross compiler's version."""
+    """The names scripts/sysroot asks for, with the stand-in compiler's version."""
     line = re.search(r"^packages=\((.*)\)$", (SCRIPTS / "sysroot").read_text(), flags=re.M).group(1)
-    major = subprocess.run([COMPILER, "-dumpversion"], capture_output=True, text=True, check=True).stdout
-    return [word.strip('"').replace("$gcc_major", major.strip().split(".")[0]) for word in line.split()]
+    return [word.strip('"').replace("$gcc_major", COMPILER_MAJOR) for word in line.split()]
+
+
+def write_program(path, text):
+    path.write_text(text)
+    path.chmod(0o755)
 
 
 def make_archive(top, architectures, packages):
@@ -54,10 +61,6 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
 
 class Sysroot(unittest.TestCase):
     def setUp(self):
-        missing = subprocess.run(["dpkg-query", "-W", "-f=${Status}\n", "g++-i686-linux-gnu", "qemu-user"],
-                                 capture_output=True, text=True).stdout.count("install ok installed") != 2
-        if missing and os.geteuid() != 0:
-            self.skipTest("g++-i686-linux-gnu or qemu-user is not installed, and only root may install them")
         self.scratch = Path(tempfile.mkdtemp())
         self.addCleanup(shutil.rmtree, self.scratch)
 
@@ -76,6 +79,10 @@ class Sysroot(unittest.TestCase):
             text = (SCRIPTS / "sysroot").read_text()
             text = re.sub(r"^packages=\((.*)\)$", rf"packages=(\1 {planted})", text, count=1, flags=re.M)
             (tree / "scripts" / "sysroot").write_text(text)
+        write_program(tree / "scripts" / "install-missing", "#!/bin/sh\nexit 0\n")
+        stand_ins = self.scratch / "bin"
+        stand_ins.mkdir()
+        write_program(stand_ins / COMPILER, f"#!/bin/sh\necho {COMPILER_MAJOR}.2.0\n")
 
         sources = self.scratch / "sources.list"
         sources.write_text(f"deb [trusted=yes] http://127.0.0.1:{server.server_port}/ stand-in main\n")
@@ -83,7 +90,7 @@ class Sysroot(unittest.TestCase):
         config = self.scratch / "apt.conf"
         config.write_text(f'Dir::Etc::sourcelist "{sources}";\nDir::Etc::sourceparts "{self.scratch}/sources.list.d";\n'
                           'Acquire::http::Proxy "DIRECT";\n')
-        environment = dict(os.environ, APT_CONFIG=str(config))
+        environment = dict(os.environ, APT_CONFIG=str(config), PATH=f"{stand_ins}:{os.environ['PATH']}")
         run = subprocess.run(["../scripts/sysroot", ARCH], cwd=tree / "build", env=environment,
                              capture_output=True, text=True)
         self.assertFalse((tree / "build" / "sysroot" / ARCH).exists(), "a tree was left behind")
@@ -106,7 +113,4 @@ class Sysroot(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    outcome = unittest.main(exit=False).result
-    # CTest tells a skip by its own status: 77, when nothing ran at all.
-    sys.exit(77 if outcome.wasSuccessful() and len(outcome.skipped) == outcome.testsRun else
-             0 if outcome.wasSuccessful() else 1)
+    unittest.main()
