@@ -31,7 +31,7 @@ PLANTED = "vellir-no-such-package"
 
 def script_packages():
     """The names scripts/sysroot asks for, with the stand-in compiler's version."""
-    line = re.search(r"^packages=\((.*)\)$", (SCRIPTS / "sysroot").read_text(), flags=re.M).group(1)
+    line = re.search(r"^ *packages=\((.*)\)$", (SCRIPTS / "sysroot").read_text(), flags=re.M).group(1)
     return [word.strip('"').replace("$gcc_major", COMPILER_MAJOR) for word in line.split()]
 
 
@@ -77,7 +77,7 @@ class Sysroot(unittest.TestCase):
         (tree / "build").mkdir()
         if planted:
             text = (SCRIPTS / "sysroot").read_text()
-            text = re.sub(r"^packages=\((.*)\)$", rf"packages=(\1 {planted})", text, count=1, flags=re.M)
+            text = re.sub(r"^( *)packages=\((.*)\)$", rf"\1packages=(\2 {planted})", text, count=1, flags=re.M)
             (tree / "scripts" / "sysroot").write_text(text)
         write_program(tree / "scripts" / "install-missing", "#!/bin/sh\nexit 0\n")
         stand_ins = self.scratch / "bin"
