@@ -161,15 +161,23 @@ struct HostileFile {
 // stay below 2^32 there, and a buffer of 2 GiB or more cannot be had at all.
 constexpr bool addressSpaceIs32Bit = sizeof(void*) == 4;
 
-// Whether this process can have one block of `bytes`. A 32-bit address space
-// that qemu-user emulates is split by the emulator's own mappings (mipsel's
-// largest free range is under 1 GiB there), so the program, run the same
-// way, cannot have a buffer that the kernel's layout would leave room for.
+// Whether the program can have one block of `bytes`, as this process, run the
+// same way, finds it. A 32-bit address space that qemu-user emulates is split
+// by the emulator's own mappings (mipsel's largest free range is under 1 GiB
+// there), so the program cannot have a buffer that the kernel's layout would
+// leave room for. The Windows program is large-address-aware and this test is
+// not, so there this process cannot answer for it, and the room is taken as
+// there.
 bool roomFor(std::size_t bytes)
 {
+#ifdef _WIN32
+    (void)bytes;
+    return true;
+#else
     void* const block = std::malloc(bytes);
     std::free(block);
     return block != nullptr;
+#endif
 }
 
 std::vector<HostileFile> hostileFiles(bool interlaced)
