@@ -2,7 +2,9 @@
 # architecture's toolchain file once it has named the architecture
 # (VELLIR_DEBIAN_ARCH), the compiler's target (VELLIR_CROSS_TARGET), the
 # multiarch folder (CMAKE_LIBRARY_ARCHITECTURE) and, for an architecture that
-# this machine runs itself, its loader (VELLIR_CROSS_LOADER). Debian's cross
+# this machine runs itself, its loader (VELLIR_CROSS_LOADER); otherwise
+# CMAKE_SYSTEM_PROCESSOR is the processor as qemu-user's program for it is
+# named (qemu-arm, qemu-ppc64le, ...). Debian's cross
 # compiler builds against the tree that scripts/sysroot unpacks from the
 # architecture's packages, where libpng, zlib and GoogleTest are found as on
 # an installed system of it.
@@ -32,10 +34,15 @@ if(VELLIR_CROSS_LOADER)
   # The tree's loader, with the tree's libraries found through the
   # environment, which the tests' children inherit.
   set(VELLIR_TARGET_RUNNER ${VELLIR_SYSROOT}/usr/lib/${VELLIR_CROSS_LOADER})
-  # A kernel built without the architecture's system calls cannot, and every test would fail.
-  execute_process(COMMAND ${VELLIR_TARGET_RUNNER} --version RESULT_VARIABLE loader_status OUTPUT_QUIET ERROR_QUIET)
-  if(NOT loader_status EQUAL 0)
-    message(FATAL_ERROR "this machine does not run ${VELLIR_DEBIAN_ARCH} programs: ${VELLIR_TARGET_RUNNER} --version failed")
+  # A kernel built without the architecture's system calls cannot, and every
+  # test would fail. Checked once per build folder: each try_compile reads this
+  # file again, and the answer does not change between them.
+  if(NOT CMAKE_IN_TRY_COMPILE AND NOT VELLIR_LOADER_RUNS STREQUAL VELLIR_TARGET_RUNNER)
+    execute_process(COMMAND ${VELLIR_TARGET_RUNNER} --version RESULT_VARIABLE loader_status OUTPUT_QUIET ERROR_QUIET)
+    if(NOT loader_status EQUAL 0)
+      message(FATAL_ERROR "this machine does not run ${VELLIR_DEBIAN_ARCH} programs: ${VELLIR_TARGET_RUNNER} --version failed")
+    endif()
+    set(VELLIR_LOADER_RUNS ${VELLIR_TARGET_RUNNER} CACHE INTERNAL "the loader that this machine was seen to run")
   endif()
   set(VELLIR_TARGET_ENVIRONMENT_OPTION "")
   set(CMAKE_CROSSCOMPILING_EMULATOR env LD_LIBRARY_PATH=${VELLIR_TARGET_LIBRARIES} ${VELLIR_TARGET_RUNNER})

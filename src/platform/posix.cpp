@@ -219,11 +219,23 @@ bool isStackOverflow(const void* address)
     return stackHigh != 0 && at < stackHigh && at + guardReach >= stackLow;
 }
 
+// Processors of the Arm EABI may have no division instruction, and its
+// run-time helpers report a division by zero by raising SIGFPE in the process
+// itself, where a processor's trap would give FPE_INTDIV.
+bool raisedByDivisionHelper([[maybe_unused]] const siginfo_t* info)
+{
+#if defined(__ARM_EABI__)
+    return info->si_code == SI_TKILL && info->si_pid == ::getpid();
+#else
+    return false;
+#endif
+}
+
 FaultReport classify(int signal, const siginfo_t* info)
 {
     switch (signal) {
     case SIGFPE:
-        if (info->si_code == FPE_INTDIV) {
+        if (info->si_code == FPE_INTDIV || raisedByDivisionHelper(info)) {
             return integerDivide;
         }
         return info->si_code == FPE_FLTDIV ? floatDivide : otherFault;

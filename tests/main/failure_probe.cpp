@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <new>
 #include <string>
 #include <string_view>
@@ -37,6 +38,10 @@ namespace {
 
 VELLIR_PROBE_FAULT void divideIntegerByZero()
 {
+    const std::string otherwise = vellir::testing::integerDivisionEndsOtherwise();
+    if (!otherwise.empty()) {
+        cannotRaise(otherwise);
+    }
     // Both operands unknown: 1 / x alone compiles to a comparison, not a division.
     volatile int dividend = 1;
     volatile int zero = 0;
@@ -58,16 +63,21 @@ VELLIR_PROBE_FAULT void divideFloatByZero()
     volatile double dividend = 1.0;
     volatile double zero = 0.0;
     volatile double quotient = dividend / zero;
-    (void)quotient;
+    // Reached only where the trap, though enabled, did not fire, as under qemu-user for mips64el.
+    cannotRaise("a floating-point division by zero gives " + std::to_string(quotient)
+                + " here with its trap enabled, and no fault");
 }
 
-// Another floating-point fault, which is no division by zero.
+// Another floating-point fault, which is no division by zero: infinity less
+// itself, not zero by zero, which a machine may signal as a division by zero
+// (qemu-user for POWER does).
 VELLIR_PROBE_FAULT void invalidFloatOperation()
 {
     trapOrSayWhyNot(vellir::testing::FloatFault::invalidOperation, "invalid operation");
-    volatile double zero = 0.0;
-    volatile double quotient = zero / zero;
-    (void)quotient;
+    volatile double infinity = std::numeric_limits<double>::infinity();
+    volatile double difference = infinity - infinity;
+    cannotRaise("an invalid floating-point operation gives " + std::to_string(difference)
+                + " here with its trap enabled, and no fault");
 }
 
 VELLIR_PROBE_FAULT void writeThroughNull()
@@ -113,6 +123,16 @@ VELLIR_PROBE_FAULT void writeBelowTheStack(std::uintptr_t distance)
 {
     const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
     *reinterpret_cast<volatile char*>(frame - distance) = 1;
+}
+
+// Where this run's stack starts and where a fresh mapping of the system's
+// lands, for a test to tell how much room the stack has below it.
+void printStackLayout()
+{
+    const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    const auto page = reinterpret_cast<std::uintptr_t>(vellir::testing::inaccessiblePage());
+    std::printf("stack %llx page %llx\n", static_cast<unsigned long long>(frame),
+                static_cast<unsigned long long>(page));
 }
 
 VELLIR_PROBE_FAULT void trap()
@@ -191,6 +211,8 @@ void perform(std::string_view what)
         writeToProtectedPage();
     } else if (what == "stack-overflow") {
         overflowTheStack();
+    } else if (what == "stack-layout") {
+        printStackLayout();
     } else if (what == "trap") {
         trap();
     } else if (what == "spend-cpu") {

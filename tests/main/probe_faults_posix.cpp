@@ -1,7 +1,10 @@
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cfenv>
+#include <cstring>
 
 #include "main/failure.h"
 #include "probe_faults.h"
@@ -11,6 +14,44 @@ namespace vellir::testing {
 bool trapFloatFault(FloatFault fault)
 {
     return feenableexcept(fault == FloatFault::divideByZero ? FE_DIVBYZERO : FE_INVALID) != -1;
+}
+
+namespace {
+
+// The child's exit status names the signal that ended its division: the
+// fault is looked at, not reported, and no core or emulator's note is left.
+constexpr int signalledStatus = 64;
+
+extern "C" void exitNamingTheSignal(int signal)
+{
+    ::_exit(signalledStatus + signal);
+}
+
+}  // namespace
+
+std::string integerDivisionEndsOtherwise()
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (const int signal : {SIGFPE, SIGTRAP, SIGILL}) {
+            ::signal(signal, exitNamingTheSignal);
+        }
+        volatile int dividend = 1;
+        volatile int zero = 0;
+        volatile int quotient = dividend / zero;
+        (void)quotient;
+        ::_exit(0);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        throw Exception("probe: no process to divide by zero in");
+    }
+    const int signal = WEXITSTATUS(status) - signalledStatus;
+    if (WEXITSTATUS(status) == 0 || signal == SIGFPE) {
+        return "";
+    }
+    return "an integer division by zero raises signal " + std::to_string(signal) + " (" + ::strsignal(signal)
+        + ") here, not SIGFPE";
 }
 
 volatile int* inaccessiblePage()

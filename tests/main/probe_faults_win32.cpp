@@ -15,6 +15,12 @@ bool trapFloatFault(FloatFault fault)
     return _controlfp_s(&control, 0, 0) == 0 && _controlfp_s(&control, control & ~unmasked, _MCW_EM) == 0;
 }
 
+// Windows raises its division exception on every processor it runs on.
+std::string integerDivisionEndsOtherwise()
+{
+    return "";
+}
+
 volatile int* inaccessiblePage()
 {
     SYSTEM_INFO system {};

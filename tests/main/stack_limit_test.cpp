@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,13 +40,43 @@ ProcessResult runProbeWithStackLimit(const std::string& stackLimit, const std::v
 }
 
 // Whether a write a quarter of a MiB past the end of a stack of that limit
-// faults at all. Under qemu-user it does not: the emulator maps the program's
+// faults at all. Under qemu-user it may not: the emulator maps the program's
 // stack at 8 MiB or the limit, whichever is larger, and the program cannot
-// tell, as its getrlimit answers the limit.
+// tell, as its getrlimit answers the limit; for a 32-bit program it places
+// the program's libraries right below, where the write may land.
 bool limitEndsTheStack(const std::string& stackLimit)
 {
     const std::string beyondEndKiB = std::to_string(std::stoull(stackLimit) / 1024 + 256);
     return runProbeWithStackLimit(stackLimit, {"write-below-stack", beyondEndKiB}).status != 0;
+}
+
+// The program takes a stack without a size limit to reach at most 1 GiB below
+// its start, and a fault within 1 MiB of that to be its overflow. The kernel
+// gives such a stack that room, placing other mappings elsewhere. qemu-user
+// maps it at a fixed size among the program's own mappings, for a 32-bit
+// program below the first GiB of memory: there a null pointer or a fresh
+// mapping lies where the stack is taken to be able to grow. Says so, where the
+// address that the case writes to lies that close.
+std::string unlimitedStackCloseTo(const std::string& probeCase)
+{
+    const ProcessResult layout = runProbeWithStackLimit("unlimited", {"stack-layout"});
+    unsigned long long stack = 0;
+    unsigned long long page = 0;
+    if (layout.status != 0 || std::sscanf(layout.out.c_str(), "stack %llx page %llx", &stack, &page) != 2) {
+        ADD_FAILURE() << "the probe gave no stack layout: status " << layout.status << ", " << layout.out;
+        return "";
+    }
+    const unsigned long long target = probeCase == "protected-write" ? page : 0;
+    constexpr unsigned long long reach = (1ULL << 30) + (1ULL << 20);
+    if (target < stack && stack - target <= reach) {
+        std::ostringstream why;
+        why << "with no stack size limit the stack starts at 0x" << std::hex << stack << ", and 0x" << target
+            << (target == 0 ? " (the null pointer)" : " (a fresh mapping)")
+            << " lies less than 1 GiB and 1 MiB below it: the stack is mapped at a size of the emulator's own"
+            << " among the program's mappings, with no room of its own to grow";
+        return why.str();
+    }
+    return "";
 }
 
 constexpr const char* stackOverflow = "Error: Stack Overflow\n";
@@ -94,7 +126,14 @@ TEST_P(StackBound, OnlyAFaultJustBelowTheLimitedStackIsAStackOverflow)
     const bool unlimited = std::string(c.stackLimit) == "unlimited";
     if (!unlimited && !limitEndsTheStack(c.stackLimit)) {
         GTEST_SKIP() << "a write past the end of a stack limited to " << c.stackLimit
-                     << " bytes does not fault here: the stack is mapped at a size of the emulator's own";
+                     << " bytes does not fault here: the stack is mapped at a size of the emulator's own,"
+                     << " or another mapping lies right below it";
+    }
+    if (unlimited) {
+        const std::string why = unlimitedStackCloseTo(c.probeArguments.front());
+        if (!why.empty()) {
+            GTEST_SKIP() << why;
+        }
     }
     ProcessResult result = runProbeWithStackLimit(c.stackLimit, c.probeArguments);
     if (unlimited) {

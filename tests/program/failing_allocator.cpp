@@ -19,17 +19,7 @@ void* __libc_realloc(void* pointer, std::size_t size);
 
 namespace {
 
-using MainFunction = int (*)(int, char**, char**);
-using StartMain = int (*)(MainFunction, int, char**, void (*)(), void (*)(), void (*)(), void*);
-
 bool counting = false;
-MainFunction programMain = nullptr;
-
-int countedMain(int argc, char** argv, char** environment)
-{
-    counting = true;
-    return programMain(argc, argv, environment);
-}
 
 bool failsNow()
 {
@@ -44,17 +34,56 @@ bool failsNow()
     return target > 0 && (calls == target || (rest && calls > target));
 }
 
+// The C library's start calls the program's main through this, which the
+// preloaded library takes over to see main begin. glibc for POWER takes main
+// in a block of its own, and passes main the auxiliary vector too.
+#if defined(__powerpc__)
+using MainFunction = int (*)(int, char**, char**, void*);
+struct StartupInfo {
+    void* smallDataBase;
+    MainFunction main;
+    void* init;
+    void* fini;
+};
+using StartMain = int (*)(int, char**, char**, void*, void (*)(), StartupInfo*, char**);
+#else
+using MainFunction = int (*)(int, char**, char**);
+using StartMain = int (*)(MainFunction, int, char**, void (*)(), void (*)(), void (*)(), void*);
+#endif
+
+MainFunction programMain = nullptr;
+
+template <typename... Rest>
+int countedMain(int argc, char** argv, char** environment, Rest... rest)
+{
+    counting = true;
+    return programMain(argc, argv, environment, rest...);
+}
+
+StartMain nextStartMain()
+{
+    return reinterpret_cast<StartMain>(::dlsym(RTLD_NEXT, "__libc_start_main"));
+}
+
 }  // namespace
 
-// The C library's start calls the program's main through this, which the
-// preloaded library takes over to see main begin.
+#if defined(__powerpc__)
+extern "C" int __libc_start_main(int argc, char** argv, char** environment, void* auxiliary, void (*loaderFini)(),
+                                 StartupInfo* startup, char** stackOnEntry)
+{
+    StartupInfo counted = *startup;
+    programMain = startup->main;
+    counted.main = countedMain<void*>;
+    return nextStartMain()(argc, argv, environment, auxiliary, loaderFini, &counted, stackOnEntry);
+}
+#else
 extern "C" int __libc_start_main(MainFunction main, int argc, char** argv, void (*init)(), void (*fini)(),
                                  void (*loaderFini)(), void* stackEnd)
 {
     programMain = main;
-    const auto next = reinterpret_cast<StartMain>(::dlsym(RTLD_NEXT, "__libc_start_main"));
-    return next(countedMain, argc, argv, init, fini, loaderFini, stackEnd);
+    return nextStartMain()(countedMain<>, argc, argv, init, fini, loaderFini, stackEnd);
 }
+#endif
 
 extern "C" void* malloc(std::size_t size) noexcept
 {

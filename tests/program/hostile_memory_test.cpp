@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <span>
 #include <stdexcept>
@@ -189,12 +191,33 @@ struct HostileFile {
 // stay below 2^32 there, and a buffer of 2 GiB or more cannot be had at all.
 constexpr bool addressSpaceIs32Bit = sizeof(void*) == 4;
 
+// Whether the program can have one block of `bytes`, as this process, run the
+// same way, finds it. A 32-bit address space that qemu-user emulates is split
+// by the emulator's own mappings (mipsel's largest free range is under 1 GiB
+// there), so the program cannot have a buffer that the kernel's layout would
+// leave room for. The Windows program is large-address-aware and this test is
+// not, so there this process cannot answer for it, and the room is taken as
+// there.
+bool roomFor(std::size_t bytes)
+{
+#ifdef _WIN32
+    (void)bytes;
+    return true;
+#else
+    void* const block = std::malloc(bytes);
+    std::free(block);
+    return block != nullptr;
+#endif
+}
+
 std::vector<HostileFile> hostileFiles(bool interlaced)
 {
     const char* const outOfMemory = "Error: Out of memory\n";
     const char* const tooLarge = "Error: loadPNG: Image too large.\n";
     const char* const notEnoughImageData = "Error: loadPNG: Not enough image data\n";
     const char* const notEnoughData = "Error: not enough data in stream\n";
+    // The canvas of a 16383 x 16383 image, which the reader makes before any row arrives.
+    const bool canvasFits = !addressSpaceIs32Bit || roomFor(std::size_t {16383} * 16383 * 4);
     std::vector<HostileFile> files = {
         // Composing these would need a canvas beyond the limit, so no row is read;
         // in 32 bits the first one's rows alone are already more than memory counts.
@@ -215,10 +238,10 @@ std::vector<HostileFile> hostileFiles(bool interlaced)
         // needs 2 GiB for its rows, which a 32-bit address space has not got.
         {"16383 x 16383 RGBA 16-bit, tiny IDAT", pngFile({header(16383, 16383, 16, pngRgba, interlaced),
                                                            tinyImageData(), end()}),
-         addressSpaceIs32Bit && !interlaced ? outOfMemory : notEnoughImageData},
+         addressSpaceIs32Bit && (!interlaced || !canvasFits) ? outOfMemory : notEnoughImageData},
         {"16383 x 16383 grey 8-bit, tiny IDAT", pngFile({header(16383, 16383, 8, pngGrey, interlaced),
                                                           tinyImageData(), end()}),
-         notEnoughImageData},
+         canvasFits ? notEnoughImageData : outOfMemory},
         {"zTXt declaring 0x7FFFFFFF bytes", pngFile({header(16, 16, 8, pngGrey, interlaced),
                                                      declaredChunk("zTXt", 0x7FFFFFFF)}),
          notEnoughData},

@@ -229,6 +229,24 @@ TEST(ProgramRun, ArgumentsChangeNothing)
     }
 }
 
+// The sample's output was made on amd64 and is kept beside it. Every
+// architecture must write the same bytes, not only the same pixels: libpng
+// and zlib are given the same rows and settings, so any difference is a row
+// that the program built differently.
+TEST(ProgramRun, SampleGivesTheKeptOutputToTheByte)
+{
+    const ScratchDir dir;
+    fs::copy_file(VELLIR_SAMPLE, dir / "blinded.png");
+    expectSilentSuccess(runIn(dir));
+    const Bytes output = readFileBytes(dir / "blah.png");
+    const Bytes kept = readFileBytes(VELLIR_SAMPLE_OUTPUT);
+    EXPECT_EQ(output.size(), kept.size());
+    const auto difference = std::mismatch(output.begin(), output.end(), kept.begin(), kept.end());
+    EXPECT_TRUE(difference.first == output.end() && difference.second == kept.end())
+        << "blah.png differs from " << VELLIR_SAMPLE_OUTPUT << " first at byte "
+        << std::distance(output.begin(), difference.first);
+}
+
 // ---- failures: one line on standard output, status 1, nothing on standard error ----
 
 void expectOneFailureLine(const ProcessResult& result, const std::string& line)

@@ -7,12 +7,10 @@
 #include <functional>
 #include <string>
 
+#include "support/rgba.h"
 #include "vellir/canvas.h"
 
 namespace vellir::testing {
-
-// A pixel's four bytes in memory order: red, green, blue, alpha.
-using Rgba = std::array<std::uint8_t, 4>;
 
 // A pixel's bytes in memory, which the codec moves as they are, and back;
 // channels are taken by their bytes so that tests hold on either byte order.

@@ -261,7 +261,7 @@ Bytes encodePng(const PngImage& picture)
     return out;
 }
 
-std::array<std::uint8_t, 4> DecodedPng::pixel(std::uint32_t x, std::uint32_t y) const
+Rgba DecodedPng::pixel(std::uint32_t x, std::uint32_t y) const
 {
     const std::size_t at = (std::size_t{width} * y + x) * 4;
     return {rgba.at(at), rgba.at(at + 1), rgba.at(at + 2), rgba.at(at + 3)};

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/bytes.h"
+#include "support/rgba.h"
 
 namespace vellir::testing {
 
@@ -59,7 +60,7 @@ struct DecodedPng {
     bool interlaced = false;
     Bytes rgba;
 
-    std::array<std::uint8_t, 4> pixel(std::uint32_t x, std::uint32_t y) const;
+    Rgba pixel(std::uint32_t x, std::uint32_t y) const;
 };
 
 // Decodes a whole PNG file held in memory; std::runtime_error with libpng's

@@ -154,7 +154,7 @@ TEST(Binding, RunsWithoutTheOptionalFunctions)
         outputs.push_back(readFileBytes(dir / "blah.png"));
     }
     EXPECT_EQ(outputs[0], outputs[1]);
-    EXPECT_EQ(decodePng(outputs[0]).pixel(50, 50), (std::array<std::uint8_t, 4> {0, 7, 14, 255}));
+    EXPECT_EQ(decodePng(outputs[0]).pixel(50, 50), (Rgba {0, 7, 14, 255}));
 }
 
 }  // namespace
