@@ -44,9 +44,9 @@ void checkRoundTrip(const vellir::Canvas& loaded)
     vellir::savePNG(written, loaded);
     MemoryStream reread(written.written());
     const auto again = vellir::loadPNG(reread);
-    const std::size_t pixels = std::size_t{loaded.width()} * loaded.height();
-    if (again->width() != loaded.width() || again->height() != loaded.height() ||
-        std::memcmp(again->data(), loaded.data(), pixels * sizeof(vellir::Pixel)) != 0) {
+    const std::size_t pixels = std::size_t {loaded.width()} * loaded.height();
+    if (again->width() != loaded.width() || again->height() != loaded.height()
+        || std::memcmp(again->data(), loaded.data(), pixels * sizeof(vellir::Pixel)) != 0) {
         std::abort();
     }
 }

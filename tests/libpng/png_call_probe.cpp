@@ -19,8 +19,8 @@ void failOutsideRecovery(const vellir::Arguments& arguments)
 {
     const vellir::PngEntryPoints& png = pngLibrary();
     const std::string which = arguments.size() > 1 ? arguments[1] : "";
-    png_structp read = png.png_create_read_struct(vellir::pngVersion, nullptr, vellir::pngErrorCallback,
-                                                  vellir::pngWarningCallback);
+    png_structp read
+        = png.png_create_read_struct(vellir::pngVersion, nullptr, vellir::pngErrorCallback, vellir::pngWarningCallback);
     png_infop info = png.png_create_info_struct(read);
     vellir::testing::MemoryStream stream;
     vellir::PngCall call(stream, "probe: ");
@@ -28,7 +28,7 @@ void failOutsideRecovery(const vellir::Arguments& arguments)
         png.png_set_read_fn(read, &call, vellir::pngReadCallback);
     }
     if (which == "after a run returned") {
-        call.run([] { });
+        call.run([] {});
     }
     if (which == "read outside a run") {
         png.png_set_sig_bytes(read, 8);

@@ -24,9 +24,9 @@ struct Size {
 };
 
 constexpr Format formats[] = {
-    {pngGrey, 1},    {pngGrey, 2},    {pngGrey, 4},      {pngGrey, 8},      {pngGrey, 16},
-    {pngRgb, 8},     {pngRgb, 16},    {pngPalette, 1},   {pngPalette, 2},   {pngPalette, 4},
-    {pngPalette, 8}, {pngGreyAlpha, 8}, {pngGreyAlpha, 16}, {pngRgba, 8}, {pngRgba, 16},
+    {pngGrey, 1},    {pngGrey, 2},      {pngGrey, 4},       {pngGrey, 8},    {pngGrey, 16},
+    {pngRgb, 8},     {pngRgb, 16},      {pngPalette, 1},    {pngPalette, 2}, {pngPalette, 4},
+    {pngPalette, 8}, {pngGreyAlpha, 8}, {pngGreyAlpha, 16}, {pngRgba, 8},    {pngRgba, 16},
 };
 
 // Odd sizes leave partly filled bytes at row ends and empty Adam7 passes; the
@@ -56,14 +56,16 @@ PngImage randomImage(Format format, Size size, bool interlaced)
     picture.bitDepth = format.bitDepth;
     picture.interlaced = interlaced;
     const auto seed = static_cast<std::uint32_t>(format.colourType * 1000 + format.bitDepth * 10) + size.width;
-    picture.samples = randomSamples(std::size_t{size.width} * size.height * static_cast<std::size_t>(samplesPerPixel(format.colourType)),
-                                 format.bitDepth, seed);
+    picture.samples = randomSamples(std::size_t {size.width} * size.height
+                                        * static_cast<std::size_t>(samplesPerPixel(format.colourType)),
+                                    format.bitDepth, seed);
     if (format.colourType == pngPalette) {
         const std::uint16_t highest = *std::max_element(picture.samples.begin(), picture.samples.end());
-        const std::vector<std::uint16_t> colours = randomSamples(3 * (std::size_t{highest} + 1), 8, seed + 1);
+        const std::vector<std::uint16_t> colours = randomSamples(3 * (std::size_t {highest} + 1), 8, seed + 1);
         for (std::size_t i = 0; i <= highest; ++i) {
-            picture.palette.push_back({static_cast<std::uint8_t>(colours[3 * i]), static_cast<std::uint8_t>(colours[3 * i + 1]),
-                                    static_cast<std::uint8_t>(colours[3 * i + 2])});
+            picture.palette.push_back({static_cast<std::uint8_t>(colours[3 * i]),
+                                       static_cast<std::uint8_t>(colours[3 * i + 1]),
+                                       static_cast<std::uint8_t>(colours[3 * i + 2])});
         }
     }
     return picture;
@@ -71,7 +73,7 @@ PngImage randomImage(Format format, Size size, bool interlaced)
 
 using ConversionCase = std::tuple<Format, bool, Size>;
 
-class PngReaderConversion : public ::testing::TestWithParam<ConversionCase> {};
+class PngReaderConversion : public ::testing::TestWithParam<ConversionCase> { };
 
 TEST_P(PngReaderConversion, MatchesLibpngDecode)
 {
@@ -87,12 +89,13 @@ TEST_P(PngReaderConversion, MatchesLibpngDecode)
 std::string caseName(const ::testing::TestParamInfo<ConversionCase>& info)
 {
     const auto [format, interlaced, size] = info.param;
-    return std::string(colourName(format.colourType)) + std::to_string(format.bitDepth) +
-           (interlaced ? "_Adam7_" : "_Plain_") + std::to_string(size.width) + "x" + std::to_string(size.height);
+    return std::string(colourName(format.colourType)) + std::to_string(format.bitDepth)
+        + (interlaced ? "_Adam7_" : "_Plain_") + std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFormats, PngReaderConversion,
-                         ::testing::Combine(::testing::ValuesIn(formats), ::testing::Bool(), ::testing::ValuesIn(sizes)),
+                         ::testing::Combine(::testing::ValuesIn(formats), ::testing::Bool(),
+                                            ::testing::ValuesIn(sizes)),
                          caseName);
 
 // The sample scaling rules, worked out by hand rather than by the oracle:

@@ -22,7 +22,7 @@ Bytes noisyImage(std::uint32_t width = 100, std::uint32_t height = 40)
     PngImage picture;
     picture.width = width;
     picture.height = height;
-    picture.samples = randomSamples(std::size_t{width} * height * 4, 8, 99);
+    picture.samples = randomSamples(std::size_t {width} * height * 4, 8, 99);
     return encodePng(picture);
 }
 
@@ -90,9 +90,10 @@ std::vector<RefusedInput> refusedInputs()
 
     const Bytes firstIdatChunk(image.begin() + static_cast<std::ptrdiff_t>(firstIdat.offset),
                                image.begin() + static_cast<std::ptrdiff_t>(firstIdat.end()));
-    const Bytes paletteWithoutPlte =
-        concat({pngSignature(), makeChunk("IHDR", ihdrData(2, 2, 8, pngPalette, false)), firstIdatChunk});
-    const Bytes zeroWidth = concat({pngSignature(), makeChunk("IHDR", ihdrData(0, 2, 8, pngGrey, false)), firstIdatChunk});
+    const Bytes paletteWithoutPlte
+        = concat({pngSignature(), makeChunk("IHDR", ihdrData(2, 2, 8, pngPalette, false)), firstIdatChunk});
+    const Bytes zeroWidth
+        = concat({pngSignature(), makeChunk("IHDR", ihdrData(0, 2, 8, pngGrey, false)), firstIdatChunk});
 
     std::vector<RefusedInput> cases = {
         {"empty", {}, "Exception: Unable to read PNG header."},
@@ -124,7 +125,8 @@ std::vector<RefusedInput> refusedInputs()
         {"exactly 2^30 pixels", headerOnly(32768, 32768, 1, pngGrey), "Exception: loadPNG: Image too large."},
     };
     for (std::size_t length = 1; length < 8; ++length) {
-        cases.push_back({"a short start of a signature", prefix(image, length), "Exception: Unable to read PNG header."});
+        cases.push_back(
+            {"a short start of a signature", prefix(image, length), "Exception: Unable to read PNG header."});
     }
     return cases;
 }
@@ -153,7 +155,8 @@ TEST(PngReaderRefuses, RowsBeyondAThirtyTwoBitCount)
         MemoryStream stream(headerOnly(32767, 32767, 16, pngRgba));
         loadPNG(stream, [](std::uint32_t, std::uint32_t) { throw vellir::OutOfMemory(); });
     });
-    EXPECT_EQ(failure, sizeof(std::size_t) == 4 ? "Exception: loadPNG: Image too large." : "OutOfMemory: Out of memory");
+    EXPECT_EQ(failure,
+              sizeof(std::size_t) == 4 ? "Exception: loadPNG: Image too large." : "OutOfMemory: Out of memory");
 }
 
 struct PaletteOverrun {
@@ -168,12 +171,12 @@ TEST(PngReaderRefuses, PaletteIndexBeyondPalette)
 {
     const std::regex wanted(R"(ArrayBoundsError: ArrayBoundsError src/libpng/png_converters\.cpp\(\d+\))");
     const PaletteOverrun cases[] = {
-        {1, 1, 1, false}, {2, 3, 3, false}, {4, 5, 5, false}, {4, 2, 15, false},
+        {1, 1, 1, false},     {2, 3, 3, false},    {4, 5, 5, false},    {4, 2, 15, false},
         {8, 200, 200, false}, {8, 16, 255, false}, {8, 200, 200, true},
     };
     for (const PaletteOverrun& c : cases) {
-        SCOPED_TRACE("depth " + std::to_string(c.bitDepth) + ", " + std::to_string(c.paletteSize) + " entries, index " +
-                     std::to_string(c.index) + (c.interlaced ? ", interlaced" : ""));
+        SCOPED_TRACE("depth " + std::to_string(c.bitDepth) + ", " + std::to_string(c.paletteSize) + " entries, index "
+                     + std::to_string(c.index) + (c.interlaced ? ", interlaced" : ""));
         PngImage picture;
         picture.width = 9;
         picture.height = 3;
@@ -222,7 +225,11 @@ TEST(PngReaderIgnores, TransparencyChunk)
     palette4.interlaced = true;
 
     const TransparencyCase cases[] = {
-        {"grey", grey}, {"grey 2-bit", grey2}, {"rgb", rgb}, {"palette", palette}, {"palette 4-bit interlaced", palette4},
+        {"grey", grey},
+        {"grey 2-bit", grey2},
+        {"rgb", rgb},
+        {"palette", palette},
+        {"palette 4-bit interlaced", palette4},
     };
     for (const TransparencyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,7 +268,7 @@ TEST(PngReaderIgnores, EverythingAfterTheImageData)
     Bytes badEndCrc = image;
     badEndCrc.back() = static_cast<std::uint8_t>(~badEndCrc.back());
     const Bytes unknownCritical = makeChunk("QXYZ", Bytes(5, 1));
-    Bytes badTextCrc = makeChunk("tEXt", Bytes{'a', 0, 'b'});
+    Bytes badTextCrc = makeChunk("tEXt", Bytes {'a', 0, 'b'});
     badTextCrc.back() = static_cast<std::uint8_t>(~badTextCrc.back());
 
     const TailCase cases[] = {

@@ -14,16 +14,16 @@ public:
     void SetUp() override { loadPngEntryPoints(); }
 };
 
-[[maybe_unused]] const ::testing::Environment* const pngLibrary =
-    ::testing::AddGlobalTestEnvironment(new PngLibraryEnvironment);
+[[maybe_unused]] const ::testing::Environment* const pngLibrary
+    = ::testing::AddGlobalTestEnvironment(new PngLibraryEnvironment);
 
 }  // namespace
 
 ::testing::AssertionResult samePixels(const Canvas& canvas, const DecodedPng& wanted)
 {
     if (canvas.width() != wanted.width || canvas.height() != wanted.height) {
-        return ::testing::AssertionFailure() << "canvas is " << canvas.width() << "x" << canvas.height()
-                                             << ", wanted " << wanted.width << "x" << wanted.height;
+        return ::testing::AssertionFailure() << "canvas is " << canvas.width() << "x" << canvas.height() << ", wanted "
+                                             << wanted.width << "x" << wanted.height;
     }
     return comparePixels(
         wanted.width, wanted.height,

@@ -21,15 +21,15 @@ std::unique_ptr<Canvas> canvasOfBytes(std::uint32_t width, std::uint32_t height,
 {
     auto canvas = std::make_unique<Canvas>(width, height);
     for (std::uint32_t y = 0; y < height; ++y) {
-        std::memcpy(canvas->pixelPtr(0, static_cast<std::int32_t>(y)), bytes.data() + std::size_t{width} * 4 * y,
-                    std::size_t{width} * 4);
+        std::memcpy(canvas->pixelPtr(0, static_cast<std::int32_t>(y)), bytes.data() + std::size_t {width} * 4 * y,
+                    std::size_t {width} * 4);
     }
     return canvas;
 }
 
 std::unique_ptr<Canvas> randomCanvas(std::uint32_t width, std::uint32_t height, std::uint32_t seed)
 {
-    const std::vector<std::uint16_t> samples = randomSamples(std::size_t{width} * height * 4, 8, seed);
+    const std::vector<std::uint16_t> samples = randomSamples(std::size_t {width} * height * 4, 8, seed);
     return canvasOfBytes(width, height, Bytes(samples.begin(), samples.end()));
 }
 
@@ -80,7 +80,7 @@ TEST(PngWriter, WritesOnlyTheEssentialChunks)
     for (const PngChunk& chunk : chunks) {
         types.insert(chunk.type);
     }
-    EXPECT_EQ(types, (std::set<std::string>{"IHDR", "IDAT", "IEND"}));
+    EXPECT_EQ(types, (std::set<std::string> {"IHDR", "IDAT", "IEND"}));
 }
 
 TEST(PngWriter, RoundTripsRandomCanvases)
@@ -89,7 +89,7 @@ TEST(PngWriter, RoundTripsRandomCanvases)
         std::uint32_t width;
         std::uint32_t height;
     };
-    for (const Size size : {Size{1, 1}, Size{7, 5}, Size{64, 33}, Size{300, 2}, Size{2, 300}}) {
+    for (const Size size : {Size {1, 1}, Size {7, 5}, Size {64, 33}, Size {300, 2}, Size {2, 300}}) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
         const auto canvas = randomCanvas(size.width, size.height, size.width * 7 + size.height);
         const Bytes file = encode(*canvas);
@@ -112,9 +112,9 @@ TEST(PngWriter, ShortWriteIsAWriteError)
     const PngChunk lastIdat = findLastChunk(full, "IDAT");
     ASSERT_NE(firstIdat.offset, lastIdat.offset) << "the image should span several IDAT chunks";
 
-    for (const std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{8}, std::size_t{20},
-                                    firstIdat.offset, firstIdat.dataOffset() + 100, lastIdat.dataOffset() + 1,
-                                    lastIdat.end(), full.size() - 1}) {
+    for (const std::size_t limit :
+         {std::size_t {0}, std::size_t {1}, std::size_t {8}, std::size_t {20}, firstIdat.offset,
+          firstIdat.dataOffset() + 100, lastIdat.dataOffset() + 1, lastIdat.end(), full.size() - 1}) {
         SCOPED_TRACE("limit " + std::to_string(limit) + " of " + std::to_string(full.size()));
         MemoryStream stream({}, limit);
         EXPECT_EQ(failureOf([&] { savePNG(stream, *canvas); }), "WriteError: unable to write to stream");

@@ -127,7 +127,7 @@ struct StreamSituation {
     const char* label;
     Bytes input;
     std::optional<Bytes> previous;  // blah.png before the run, if any
-    std::string report;             // the line a visible report shows; empty for success
+    std::string report;  // the line a visible report shows; empty for success
     bool faultInTheWrite = false;
     std::optional<Bytes> wanted;  // blah.png after the run, when it is known
 };
@@ -275,10 +275,9 @@ TEST(FailingClose, OfTheOutputIsAWriteFailure)
         SCOPED_TRACE(c.failing);
         const ScratchDir dir;
         writeFileBytes(dir / "blinded.png", input);
-        const ProcessOptions options {dir.path(),
-                                      {{"LD_PRELOAD", VELLIR_FAILING_CLOSE},
-                                       {"VELLIR_FAIL_CLOSE", c.failing},
-                                       {"ASAN_OPTIONS", asanOptions}}};
+        const ProcessOptions options {
+            dir.path(),
+            {{"LD_PRELOAD", VELLIR_FAILING_CLOSE}, {"VELLIR_FAIL_CLOSE", c.failing}, {"ASAN_OPTIONS", asanOptions}}};
         const ProcessResult result = runProcess(VELLIR_COMPOSE, {}, options);
         if (c.report.empty()) {
             expectSilentSuccess(result);

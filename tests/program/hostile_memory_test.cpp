@@ -131,10 +131,10 @@ std::vector<RowRun> passRows(std::uint32_t width, std::uint32_t height, unsigned
     struct Pass {
         std::uint32_t column, row, columnStep, rowStep;
     };
-    const std::vector<Pass> passes = interlaced ? std::vector<Pass> {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8},
-                                                                     {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2},
-                                                                     {0, 1, 1, 2}}
-                                                : std::vector<Pass> {{0, 0, 1, 1}};
+    const std::vector<Pass> passes = interlaced
+        ? std::vector<Pass> {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                             {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
+        : std::vector<Pass> {{0, 0, 1, 1}};
     const auto count = [](std::uint32_t size, std::uint32_t first, std::uint32_t step) {
         return size > first ? (std::uint64_t {size} - first + step - 1) / step : 0;
     };
@@ -221,12 +221,11 @@ std::vector<HostileFile> hostileFiles(bool interlaced)
     std::vector<HostileFile> files = {
         // Composing these would need a canvas beyond the limit, so no row is read;
         // in 32 bits the first one's rows alone are already more than memory counts.
-        {"32767 x 32767 RGBA 16-bit, tiny IDAT", pngFile({header(32767, 32767, 16, pngRgba, interlaced),
-                                                           tinyImageData(), end()}),
+        {"32767 x 32767 RGBA 16-bit, tiny IDAT",
+         pngFile({header(32767, 32767, 16, pngRgba, interlaced), tinyImageData(), end()}),
          addressSpaceIs32Bit ? tooLarge : outOfMemory},
-        {"32767 x 32767 grey 8-bit, tiny IDAT", pngFile({header(32767, 32767, 8, pngGrey, interlaced),
-                                                          tinyImageData(), end()}),
-         outOfMemory},
+        {"32767 x 32767 grey 8-bit, tiny IDAT",
+         pngFile({header(32767, 32767, 8, pngGrey, interlaced), tinyImageData(), end()}), outOfMemory},
         {"valid 32000 x 32000 grey 1-bit",
          pngFile({header(32000, 32000, 1, pngGrey, interlaced), zeroImageData(32000, 32000, 1, interlaced), end()}),
          outOfMemory},
@@ -236,15 +235,14 @@ std::vector<HostileFile> hostileFiles(bool interlaced)
         // The largest images that can be composed: buffers are made for them, but
         // only the rows that arrive are ever touched. The first one, read whole,
         // needs 2 GiB for its rows, which a 32-bit address space has not got.
-        {"16383 x 16383 RGBA 16-bit, tiny IDAT", pngFile({header(16383, 16383, 16, pngRgba, interlaced),
-                                                           tinyImageData(), end()}),
+        {"16383 x 16383 RGBA 16-bit, tiny IDAT",
+         pngFile({header(16383, 16383, 16, pngRgba, interlaced), tinyImageData(), end()}),
          addressSpaceIs32Bit && (!interlaced || !canvasFits) ? outOfMemory : notEnoughImageData},
-        {"16383 x 16383 grey 8-bit, tiny IDAT", pngFile({header(16383, 16383, 8, pngGrey, interlaced),
-                                                          tinyImageData(), end()}),
+        {"16383 x 16383 grey 8-bit, tiny IDAT",
+         pngFile({header(16383, 16383, 8, pngGrey, interlaced), tinyImageData(), end()}),
          canvasFits ? notEnoughImageData : outOfMemory},
-        {"zTXt declaring 0x7FFFFFFF bytes", pngFile({header(16, 16, 8, pngGrey, interlaced),
-                                                     declaredChunk("zTXt", 0x7FFFFFFF)}),
-         notEnoughData},
+        {"zTXt declaring 0x7FFFFFFF bytes",
+         pngFile({header(16, 16, 8, pngGrey, interlaced), declaredChunk("zTXt", 0x7FFFFFFF)}), notEnoughData},
     };
     // Chunks that libpng would hold whole at their declared length.
     for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT", "pCAL", "sCAL", "iCCP"}) {

@@ -35,7 +35,8 @@ ProcessResult runIn(const ScratchDir& dir, const std::vector<std::string>& argum
 
 // Random samples in which no pixel decodes to opaque white, so every copied
 // pixel can be told from the white background.
-PngImage inputImage(std::uint32_t width, std::uint32_t height, int colourType, int bitDepth = 8, bool interlaced = false)
+PngImage inputImage(std::uint32_t width, std::uint32_t height, int colourType, int bitDepth = 8,
+                    bool interlaced = false)
 {
     PngImage picture;
     picture.width = width;
@@ -47,7 +48,7 @@ PngImage inputImage(std::uint32_t width, std::uint32_t height, int colourType, i
     const std::uint32_t limit = (1U << bitDepth) - 1;
     std::mt19937 generator(width * 131 + height + static_cast<std::uint32_t>(colourType));
     const std::uint32_t levels = colourType == pngPalette ? 16 : limit + 1;
-    picture.samples.resize(std::size_t{width} * height * perPixel);
+    picture.samples.resize(std::size_t {width} * height * perPixel);
     for (std::size_t i = 0; i < picture.samples.size(); ++i) {
         std::uint32_t value = static_cast<std::uint32_t>(generator() % levels);
         // The first sample of each pixel stays below full scale.
@@ -192,7 +193,7 @@ TEST(ProgramRun, ClipsAtTheCanvasEdges)
         std::uint32_t wantedColumns;
     };
     const SizeCase cases[] = {
-        {1, 1, 0},   {25, 80, 0}, {80, 25, 0}, {25, 25, 0}, {26, 26, 2}, {26, 60, 2},
+        {1, 1, 0},    {25, 80, 0},  {80, 25, 0},  {25, 25, 0},  {26, 26, 2},  {26, 60, 2},
         {49, 30, 48}, {37, 49, 24}, {50, 50, 50}, {70, 26, 70}, {51, 90, 51},
     };
     for (const SizeCase& c : cases) {
@@ -214,7 +215,7 @@ TEST(ProgramRun, ArgumentsChangeNothing)
     const Bytes input = encodePng(inputImage(55, 51, pngRgba));
     Bytes reference;
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{}, {"--help"}, {"-o", "other.png"}, {"blinded.png", "x", ""}}) {
+         {std::vector<std::string> {}, {"--help"}, {"-o", "other.png"}, {"blinded.png", "x", ""}}) {
         SCOPED_TRACE(arguments.empty() ? "no arguments" : arguments[0]);
         const ScratchDir dir;
         writeFileBytes(dir / "blinded.png", input);
@@ -259,7 +260,7 @@ const Bytes previousOutput = {'k', 'e', 'e', 'p', ' ', 'm', 'e'};
 struct InputFailure {
     const char* name;
     std::optional<Bytes> input;  // no value: no blinded.png at all
-    std::string wanted;          // the line, or a pattern for it when `pattern`
+    std::string wanted;  // the line, or a pattern for it when `pattern`
     bool pattern = false;
 };
 
@@ -305,7 +306,7 @@ TEST(ProgramRun, InputFailuresLeaveTheOutputAlone)
 {
     const InputFailure cases[] = {
         {"no input", std::nullopt, "Error: file 'blinded.png' not found"},
-        {"empty input", Bytes{}, "Error: Unable to read PNG header."},
+        {"empty input", Bytes {}, "Error: Unable to read PNG header."},
         {"not a PNG", Bytes(300, 'x'), "Error: File is not a PNG image."},
         {"truncated", truncatedInput(), "Error: not enough data in stream"},
         {"damaged", damagedInput(), "Error: loadPNG: .+", true},

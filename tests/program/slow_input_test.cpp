@@ -81,8 +81,8 @@ struct SlowInput {
     std::uint32_t width;
     std::uint32_t height;
     std::size_t piece;  // bytes the writer sends at a time
-    bool stopping;      // whether the run is stopped and continued as it goes
-    int leastStops;     // when stopping: how many stops at least make the case
+    bool stopping;  // whether the run is stopped and continued as it goes
+    int leastStops;  // when stopping: how many stops at least make the case
 };
 
 TEST(SlowInput, GivesThePlainRunsOutput)

@@ -1,8 +1,8 @@
 // What the system sees of a File's descriptor: the permission bits of a
 // created file, and that no descriptor leaks into programs the process runs.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>

@@ -1,8 +1,8 @@
 // A File with and without a file attached: closing, re-opening and failing
 // to open release exactly the descriptor the File holds, once.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <array>

@@ -72,17 +72,16 @@ TEST_P(OpenFailure, RaisesOpenErrorNamingTheFile)
     EXPECT_EQ(failureOf([&] { file.open(c.name, readAccess | writeAccess); }), std::string("OpenError: ") + c.message);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, OpenFailure,
-                         ::testing::Values(NameCase {"missing", "blinded.png", "file 'blinded.png' not found"},
-                                           NameCase {"empty", "", "file '' not found"},
-                                           NameCase {"directory", "folder", "file 'folder' not found"},
-                                           NameCase {"throughAFile", "present.bin/inner",
-                                                     "file 'present.bin/inner' not found"},
-                                           NameCase {"missingDirectory", "nowhere/blinded.png",
-                                                     "file 'nowhere/blinded.png' not found"},
-                                           NameCase {"leadingSpace", " present.bin", "file ' present.bin' not found"},
-                                           NameCase {"noPermission", "locked.bin", "file 'locked.bin' not found"}),
-                         ByLabel {});
+INSTANTIATE_TEST_SUITE_P(
+    Names, OpenFailure,
+    ::testing::Values(NameCase {"missing", "blinded.png", "file 'blinded.png' not found"},
+                      NameCase {"empty", "", "file '' not found"},
+                      NameCase {"directory", "folder", "file 'folder' not found"},
+                      NameCase {"throughAFile", "present.bin/inner", "file 'present.bin/inner' not found"},
+                      NameCase {"missingDirectory", "nowhere/blinded.png", "file 'nowhere/blinded.png' not found"},
+                      NameCase {"leadingSpace", " present.bin", "file ' present.bin' not found"},
+                      NameCase {"noPermission", "locked.bin", "file 'locked.bin' not found"}),
+    ByLabel {});
 
 class CreateFailure : public NamedFileTest, public ::testing::WithParamInterface<NameCase> { };
 
@@ -98,16 +97,14 @@ TEST_P(CreateFailure, RaisesCreateErrorNamingTheFile)
               std::string("CreateError: ") + c.message);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, CreateFailure,
-                         ::testing::Values(NameCase {"missingDirectory", "nowhere/blah.png",
-                                                     "unable to create file 'nowhere/blah.png'"},
-                                           NameCase {"empty", "", "unable to create file ''"},
-                                           NameCase {"directory", "folder", "unable to create file 'folder'"},
-                                           NameCase {"throughAFile", "present.bin/inner",
-                                                     "unable to create file 'present.bin/inner'"},
-                                           NameCase {"noPermission", "locked.bin",
-                                                     "unable to create file 'locked.bin'"}),
-                         ByLabel {});
+INSTANTIATE_TEST_SUITE_P(
+    Names, CreateFailure,
+    ::testing::Values(NameCase {"missingDirectory", "nowhere/blah.png", "unable to create file 'nowhere/blah.png'"},
+                      NameCase {"empty", "", "unable to create file ''"},
+                      NameCase {"directory", "folder", "unable to create file 'folder'"},
+                      NameCase {"throughAFile", "present.bin/inner", "unable to create file 'present.bin/inner'"},
+                      NameCase {"noPermission", "locked.bin", "unable to create file 'locked.bin'"}),
+    ByLabel {});
 
 // Opening is never creating, whatever the access mode.
 TEST_F(NamedFileTest, OpeningForWritingDoesNotCreate)
@@ -148,14 +145,13 @@ TEST_P(NameView, OpensExactlyTheViewedName)
     EXPECT_EQ(content, (std::array<std::uint8_t, 2> {'o', 'k'}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Views, NameView,
-                         ::testing::Values(ViewCase {"prefix", "present.binXYZ", 0, 11, nullptr},
-                                           ViewCase {"middle", "../present.bin.part", 3, 11, nullptr},
-                                           ViewCase {"prefixOfMissing", "absent.bin~tail", 0, 10,
-                                                     "file 'absent.bin' not found"},
-                                           ViewCase {"shorterThanAFile", "present.bin", 0, 7,
-                                                     "file 'present' not found"}),
-                         ByLabel {});
+INSTANTIATE_TEST_SUITE_P(
+    Views, NameView,
+    ::testing::Values(ViewCase {"prefix", "present.binXYZ", 0, 11, nullptr},
+                      ViewCase {"middle", "../present.bin.part", 3, 11, nullptr},
+                      ViewCase {"prefixOfMissing", "absent.bin~tail", 0, 10, "file 'absent.bin' not found"},
+                      ViewCase {"shorterThanAFile", "present.bin", 0, 7, "file 'present' not found"}),
+    ByLabel {});
 
 TEST_F(NamedFileTest, CreatesExactlyTheViewedName)
 {

@@ -29,7 +29,9 @@ using namespace std::chrono_literals;
 
 constexpr auto pause = 2ms;
 
-extern "C" void ignoreSignal(int) { }
+extern "C" void ignoreSignal(int)
+{
+}
 
 // For one scope, SIGUSR1 interrupts a waiting system call instead of
 // restarting it, and a write to a pipe without readers fails instead of
@@ -109,8 +111,8 @@ void feed(Pipe& pipe, const Bytes& bytes, std::size_t piece, pthread_t reader)
 
 struct PipeReadCase {
     const char* label;
-    std::size_t sent;     // bytes the writer sends before it closes the pipe
-    std::size_t piece;    // how many at a time
+    std::size_t sent;  // bytes the writer sends before it closes the pipe
+    std::size_t piece;  // how many at a time
     std::size_t request;  // one transfer of this many
 };
 

@@ -99,14 +99,13 @@ TEST_P(ReadTest, ReturnsWhatCameWithoutRaising)
     expectDelivered(expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ReadTest,
-                         ::testing::Values(TransferCase {"eightFromFive", 5, 0, 8}, TransferCase {"eightFromEmpty", 0, 0, 8},
-                                           TransferCase {"eightFromEight", 8, 0, 8},
-                                           TransferCase {"eightFromTwenty", 20, 0, 8},
-                                           TransferCase {"eightAtTheEnd", 5, 5, 8},
-                                           TransferCase {"lastThreeOfTen", 10, 7, 8},
-                                           TransferCase {"zeroBytes", 5, 0, 0}),
-                         ByLabel {});
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadTest,
+    ::testing::Values(TransferCase {"eightFromFive", 5, 0, 8}, TransferCase {"eightFromEmpty", 0, 0, 8},
+                      TransferCase {"eightFromEight", 8, 0, 8}, TransferCase {"eightFromTwenty", 20, 0, 8},
+                      TransferCase {"eightAtTheEnd", 5, 5, 8}, TransferCase {"lastThreeOfTen", 10, 7, 8},
+                      TransferCase {"zeroBytes", 5, 0, 0}),
+    ByLabel {});
 
 using ReadFullyTest = TransferTest;
 
@@ -123,16 +122,14 @@ TEST_P(ReadFullyTest, RaisesOnAnyShortfallAndKeepsWhatCame)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ReadFullyTest,
-                         ::testing::Values(TransferCase {"hundredWhenSixtyRemain", 70, 10, 100},
-                                           TransferCase {"oneMoreThanRemains", 70, 10, 61},
-                                           TransferCase {"exactlyWhatRemains", 70, 10, 60},
-                                           TransferCase {"partOfTheFile", 70, 0, 16},
-                                           TransferCase {"oneFromEmpty", 0, 0, 1},
-                                           TransferCase {"oneAtTheEnd", 9, 9, 1},
-                                           TransferCase {"zeroFromEmpty", 0, 0, 0},
-                                           TransferCase {"zeroMidFile", 70, 10, 0}),
-                         ByLabel {});
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadFullyTest,
+    ::testing::Values(TransferCase {"hundredWhenSixtyRemain", 70, 10, 100},
+                      TransferCase {"oneMoreThanRemains", 70, 10, 61}, TransferCase {"exactlyWhatRemains", 70, 10, 60},
+                      TransferCase {"partOfTheFile", 70, 0, 16}, TransferCase {"oneFromEmpty", 0, 0, 1},
+                      TransferCase {"oneAtTheEnd", 9, 9, 1}, TransferCase {"zeroFromEmpty", 0, 0, 0},
+                      TransferCase {"zeroMidFile", 70, 10, 0}),
+    ByLabel {});
 
 // A short readFully leaves the file attached and positioned after what came,
 // so a write that follows lands at the end.

@@ -15,7 +15,7 @@ namespace {
 // libpng reports errors by longjmp; the message is kept here until the
 // function that set the recovery point turns it into an exception.
 struct ErrorText {
-    std::array<char, 256> text{};
+    std::array<char, 256> text {};
 };
 
 extern "C" void recordPngError(png_structp png, png_const_charp message)
@@ -85,9 +85,10 @@ bool encodeUnderRecovery(png_structp png, png_infop info, const EncodeJob& job)
 // the most significant bits down, 16-bit samples big-endian.
 void packRow(const PngImage& picture, std::uint32_t y, Bytes& row)
 {
-    const std::size_t perRow = std::size_t{picture.width} * static_cast<std::size_t>(samplesPerPixel(picture.colourType));
+    const std::size_t perRow
+        = std::size_t {picture.width} * static_cast<std::size_t>(samplesPerPixel(picture.colourType));
     const std::uint16_t* samples = picture.samples.data() + perRow * y;
-    std::fill(row.begin(), row.end(), std::uint8_t{0});
+    std::fill(row.begin(), row.end(), std::uint8_t {0});
     const auto depth = static_cast<unsigned>(picture.bitDepth);
     for (std::size_t i = 0; i < perRow; ++i) {
         if (depth == 16) {
@@ -173,8 +174,8 @@ bool readImageUnderRecovery(png_structp png, png_infop info, png_bytepp rows)
 
 std::uint32_t readBigEndian32(std::span<const std::uint8_t> bytes, std::size_t offset)
 {
-    return std::uint32_t{bytes[offset]} << 24 | std::uint32_t{bytes[offset + 1]} << 16 |
-           std::uint32_t{bytes[offset + 2]} << 8 | std::uint32_t{bytes[offset + 3]};
+    return std::uint32_t {bytes[offset]} << 24 | std::uint32_t {bytes[offset + 1]} << 16
+        | std::uint32_t {bytes[offset + 2]} << 8 | std::uint32_t {bytes[offset + 3]};
 }
 
 void appendBigEndian32(Bytes& out, std::uint32_t value)
@@ -212,10 +213,11 @@ int samplesPerPixel(int colourType)
 Bytes encodePng(const PngImage& picture)
 {
     const std::size_t perPixel = static_cast<std::size_t>(samplesPerPixel(picture.colourType));
-    if (picture.samples.size() != std::size_t{picture.width} * picture.height * perPixel) {
+    if (picture.samples.size() != std::size_t {picture.width} * picture.height * perPixel) {
         throw std::invalid_argument("encodePng: sample count does not match the image size");
     }
-    const std::size_t rowBytes = (std::size_t{picture.width} * perPixel * static_cast<std::size_t>(picture.bitDepth) + 7) / 8;
+    const std::size_t rowBytes
+        = (std::size_t {picture.width} * perPixel * static_cast<std::size_t>(picture.bitDepth) + 7) / 8;
     std::vector<Bytes> rows(picture.height, Bytes(rowBytes));
     std::vector<png_bytep> rowPointers;
     for (std::uint32_t y = 0; y < picture.height; ++y) {
@@ -224,9 +226,9 @@ Bytes encodePng(const PngImage& picture)
     }
     std::vector<png_color> palette;
     for (const auto& entry : picture.palette) {
-        palette.push_back(png_color{entry[0], entry[1], entry[2]});
+        palette.push_back(png_color {entry[0], entry[1], entry[2]});
     }
-    png_color_16 transparent{};
+    png_color_16 transparent {};
     if (picture.transparentColour) {
         const auto& colour = *picture.transparentColour;
         transparent.gray = colour[0];
@@ -263,13 +265,13 @@ Bytes encodePng(const PngImage& picture)
 
 Rgba DecodedPng::pixel(std::uint32_t x, std::uint32_t y) const
 {
-    const std::size_t at = (std::size_t{width} * y + x) * 4;
+    const std::size_t at = (std::size_t {width} * y + x) * 4;
     return {rgba.at(at), rgba.at(at + 1), rgba.at(at + 2), rgba.at(at + 3)};
 }
 
 DecodedPng decodePng(std::span<const std::uint8_t> file)
 {
-    ByteSource source{file.data(), file.size(), 0};
+    ByteSource source {file.data(), file.size(), 0};
     ErrorText error;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, recordPngError, ignorePngWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -283,7 +285,7 @@ DecodedPng decodePng(std::span<const std::uint8_t> file)
     bool ok = readHeaderUnderRecovery(png, info, header);
     DecodedPng decoded;
     std::vector<png_bytep> rows;
-    if (ok && header.rowBytes != std::size_t{header.width} * 4) {
+    if (ok && header.rowBytes != std::size_t {header.width} * 4) {
         std::strncpy(error.text.data(), "oracle: rows are not RGBA8 after the transformations", error.text.size() - 1);
         ok = false;
     }
@@ -347,8 +349,7 @@ PngChunk findLastChunk(std::span<const std::uint8_t> file, std::string_view type
 
 void fixChunkCrc(Bytes& file, const PngChunk& chunk)
 {
-    const std::uint32_t crc =
-        chunkCrc(std::span(file).subspan(chunk.offset + 4, std::size_t{chunk.length} + 4));
+    const std::uint32_t crc = chunkCrc(std::span(file).subspan(chunk.offset + 4, std::size_t {chunk.length} + 4));
     for (std::size_t i = 0; i < 4; ++i) {
         file[chunk.crcOffset() + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
     }

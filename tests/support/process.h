@@ -20,7 +20,7 @@ struct ProcessResult {
 };
 
 struct ProcessOptions {
-    std::filesystem::path workingDirectory;                   // empty: the current one
+    std::filesystem::path workingDirectory;  // empty: the current one
     std::vector<std::pair<std::string, std::string>> environment;  // set on top of the inherited one
     bool outputReaderGone = false;  // standard output is a pipe that nobody reads: writes to it fail
 };

@@ -18,8 +18,8 @@ namespace {
 
 void readAll(int outFd, int errFd, std::string& out, std::string& err)
 {
-    std::array<pollfd, 2> fds{{{outFd, POLLIN, 0}, {errFd, POLLIN, 0}}};
-    std::array<std::string*, 2> sinks{&out, &err};
+    std::array<pollfd, 2> fds {{{outFd, POLLIN, 0}, {errFd, POLLIN, 0}}};
+    std::array<std::string*, 2> sinks {&out, &err};
     int open = 2;
     while (open > 0) {
         if (::poll(fds.data(), fds.size(), -1) < 0) {
@@ -46,8 +46,8 @@ void readAll(int outFd, int errFd, std::string& out, std::string& err)
 ProcessResult run(std::vector<std::string> words, const ProcessOptions& options,
                   const std::function<void()>& started = {})
 {
-    std::array<int, 2> outPipe{};
-    std::array<int, 2> errPipe{};
+    std::array<int, 2> outPipe {};
+    std::array<int, 2> errPipe {};
     if (::pipe2(outPipe.data(), O_CLOEXEC) != 0 || ::pipe2(errPipe.data(), O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
@@ -91,7 +91,7 @@ ProcessResult run(std::vector<std::string> words, const ProcessOptions& options,
     ProcessResult result;
     readAll(outPipe[0], errPipe[0], result.out, result.err);
     int waitStatus = 0;
-    rusage usage{};
+    rusage usage {};
     ::wait4(pid, &waitStatus, 0, &usage);
     result.peakMemoryKiB = usage.ru_maxrss;
     if (WIFEXITED(waitStatus)) {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
@@ -73,21 +73,21 @@ TEST_P(BindingFailure, EndsTheRunAtStartUp)
 
     const ProcessResult run = runSearching(standIns / c.standIn, dir);
 
-    expectReport(run, c.missing != nullptr ? "Error: couldn't find " + std::string(c.missing) + " in " + pngLibrary + "\n"
-                                           : "Error: Unable to load " + pngLibrary + "\n");
+    expectReport(run,
+                 c.missing != nullptr ? "Error: couldn't find " + std::string(c.missing) + " in " + pngLibrary + "\n"
+                                      : "Error: Unable to load " + pngLibrary + "\n");
     EXPECT_EQ(directoryListing(dir.path()), std::vector<std::string> {"blinded.png"});
     EXPECT_EQ(readFileBytes(dir / "blinded.png"), input);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     StandIns, BindingFailure,
-    ::testing::Values(
-        BindingCase {"lacksTheLast", "without_write_png", "png_write_png"},
-        BindingCase {"lacksTwoReportsTheEarlier", "without_get_text_and_set_rows", "png_get_text"},
-        BindingCase {"lacksOneNeverCalled", "without_write_image", "png_write_image"},
-        BindingCase {"lacksTheFirst", "without_create_info_struct", "png_create_info_struct"},
-        BindingCase {"lacksAll", "without_any", "png_create_info_struct"},
-        BindingCase {"notALibrary", "not_a_library", nullptr}),
+    ::testing::Values(BindingCase {"lacksTheLast", "without_write_png", "png_write_png"},
+                      BindingCase {"lacksTwoReportsTheEarlier", "without_get_text_and_set_rows", "png_get_text"},
+                      BindingCase {"lacksOneNeverCalled", "without_write_image", "png_write_image"},
+                      BindingCase {"lacksTheFirst", "without_create_info_struct", "png_create_info_struct"},
+                      BindingCase {"lacksAll", "without_any", "png_create_info_struct"},
+                      BindingCase {"notALibrary", "not_a_library", nullptr}),
     ByLabel {});
 
 // The control: a search path that holds no library of that name leaves the
@@ -118,9 +118,8 @@ Bytes textBearingPng()
         picture.samples.push_back(static_cast<std::uint16_t>(i * 7 % 251));
     }
     Bytes file = encodePng(picture);
-    const auto text = [](std::string_view type, std::string_view data) {
-        return makeChunk(type, Bytes(data.begin(), data.end()));
-    };
+    const auto text
+        = [](std::string_view type, std::string_view data) { return makeChunk(type, Bytes(data.begin(), data.end())); };
     const Bytes chunks[] = {text("tEXt", std::string_view("Title\0a test image", 18)),
                             text("iTXt", std::string_view("Comment\0\0\0en\0Kommentar\0plain words", 35))};
     auto at = file.begin() + static_cast<std::ptrdiff_t>(findChunk(file, "IHDR").end());
