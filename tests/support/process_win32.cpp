@@ -121,6 +121,25 @@ std::string environmentBlock(const std::vector<std::pair<std::string, std::strin
     return block;
 }
 
+// The job that every child joins. Its one handle is never closed: the system
+// closes it when this process ends, however it ends, and the job's children end
+// with it, so that a child hung when CTest ends a test program at its time
+// limit does not outlive the test.
+HANDLE childrenJob()
+{
+    static const HANDLE job = [] {
+        const HANDLE made = ::CreateJobObjectA(nullptr, nullptr);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits {};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (made == nullptr
+            || !::SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof(limits))) {
+            throw std::runtime_error("cannot make the job of the test's children");
+        }
+        return made;
+    }();
+    return job;
+}
+
 }  // namespace
 
 ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
@@ -153,12 +172,18 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
     startup.hStdOutput = out.write.get();
     startup.hStdError = err.write.get();
     PROCESS_INFORMATION child {};
-    if (!::CreateProcessA(program.string().c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, environment.data(),
-                          directory.empty() ? nullptr : directory.c_str(), &startup, &child)) {
+    // Suspended until it is in the job, so that nothing it starts escapes the job either.
+    if (!::CreateProcessA(program.string().c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+                          environment.data(), directory.empty() ? nullptr : directory.c_str(), &startup, &child)) {
         throw std::runtime_error("CreateProcess failed for " + program.string());
     }
     const Handle process(child.hProcess);
     const Handle thread(child.hThread);
+    if (!::AssignProcessToJobObject(childrenJob(), process.get())) {
+        ::TerminateProcess(process.get(), 1);
+        throw std::runtime_error("cannot put " + program.string() + " in the job of the test's children");
+    }
+    ::ResumeThread(thread.get());
     // Only the child holds the writing ends now, so each pipe ends when it exits.
     out.write.reset();
     err.write.reset();
