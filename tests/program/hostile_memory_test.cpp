@@ -317,11 +317,21 @@ Bytes plainFileHolding(const ShortImage& image, std::span<const RowRun> runs)
 
 class ShortInterlacedFile : public ::testing::TestWithParam<ShortImage> { };
 
+// What libpng's and the program's own code may add to a short interlaced
+// file's cost. Under an emulator the peak counted is the emulator's, and its
+// translations of the code that only interlaced reading runs come on top: on
+// riscv64, 2.2 MiB in all after the first pass of an 8-bit grey image.
+#ifdef VELLIR_PEAK_INCLUDES_AN_EMULATOR
+constexpr long ownCostKiB = 4 * 1024;
+#else
+constexpr long ownCostKiB = 2 * 1024;
+#endif
+
 // Each of an interlaced file's passes costs what it holds: the run spends,
 // beyond what a run that reads no row spends, at most four times what the same
-// bytes of rows cost without interlacing, and 2 MiB of libpng's and the
-// program's own. Spread over whole rows of the image as they arrive, the rows
-// of the early passes would cost up to 32 times as much for 8-bit grey.
+// bytes of rows cost without interlacing, and ownCostKiB. Spread over whole
+// rows of the image as they arrive, the rows of the early passes would cost up
+// to 32 times as much for 8-bit grey.
 TEST_P(ShortInterlacedFile, CostsWhatItsPassesHoldAsWithoutInterlacing)
 {
     const ShortImage& image = GetParam();
@@ -350,7 +360,7 @@ TEST_P(ShortInterlacedFile, CostsWhatItsPassesHoldAsWithoutInterlacing)
         // only; there the lines are checked alone, since the three runs
         // compared must all be counted.
         if (memoryIsTheProgramsOwn && peak != 0 && plainPeak != 0 && basePeak != 0) {
-            EXPECT_LE(peak - basePeak, 4 * std::max(plainPeak - basePeak, 0L) + 2048)
+            EXPECT_LE(peak - basePeak, 4 * std::max(plainPeak - basePeak, 0L) + ownCostKiB)
                 << "peak " << peak << " KiB, without interlacing " << plainPeak << " KiB, reading no row " << basePeak
                 << " KiB";
         }
