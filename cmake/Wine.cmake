@@ -6,5 +6,8 @@
 find_program(VELLIR_WINE wine REQUIRED)
 set(VELLIR_WINE_ENVIRONMENT "WINEPREFIX=${PROJECT_BINARY_DIR}/wine-prefix" "WINEDEBUG=-all"
                             "WINEDLLOVERRIDES=mscoree,mshtml=")
-set(CMAKE_CROSSCOMPILING_EMULATOR env ${VELLIR_WINE_ENVIRONMENT} "WINEPATH=${VELLIR_PNG_PREFIX}/bin"
+# The program takes only absolute folders on PATH, and a Unix path is a rooted
+# one to Windows, so the folder is given on the drive that a prefix made by
+# wineboot maps to the Unix root.
+set(CMAKE_CROSSCOMPILING_EMULATOR env ${VELLIR_WINE_ENVIRONMENT} "WINEPATH=Z:${VELLIR_PNG_PREFIX}/bin"
                                   ${PROJECT_SOURCE_DIR}/tests/windows/run_under_wine ${VELLIR_WINE})

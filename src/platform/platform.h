@@ -32,15 +32,17 @@ std::uint32_t writeFile(FileHandle file, const void* buffer, std::uint32_t size)
 // close failed, which may mean that written data never reached the file.
 bool closeFile(FileHandle file);
 
-// Shared libraries, found by the system's usual search less the working
-// directory, and never unloaded.
+// Shared libraries, never unloaded, and never looked for in the working
+// directory, so that a library planted beside the input never runs.
 using LibraryHandle = void*;
 // The platform's file name of the libpng shared library.
 extern const std::string_view pngLibraryName;
-// Takes the working directory out of the search that loadLibrary makes, so
-// that a library planted beside the input never runs; false when the system
-// refuses. Called before the first load; POSIX never searches there.
+// Takes the working directory out of the search that the system makes for
+// what is loaded by a bare name; false when the system refuses. Called before
+// the first load; POSIX never searches there.
 bool leaveWorkingDirectoryOutOfLibrarySearch();
+// POSIX: the dynamic loader's usual search. Windows: the program's folder,
+// the system folder, then PATH's absolute folders, each by full path.
 LibraryHandle loadLibrary(const char* name);
 // The address of an exported C function, or null when the library lacks it.
 void* findSymbol(LibraryHandle library, const char* name);

@@ -1,9 +1,12 @@
 #include <windows.h>
 
-#include <array>
+#include <algorithm>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -80,23 +83,128 @@ void openStandardStreams()
 
 const std::string_view pngLibraryName = "libpng.dll";
 
-// A bare name is looked for in the working directory too, after the
-// program's folder and the system's and before PATH. Once a DLL directory is
-// set, the search leaves the working directory out and keeps the rest. The
-// empty name that Windows takes for that, Wine takes for none and keeps the
-// working directory; the system folder, searched anyway, does it on both.
-// SetDefaultDllDirectories would leave out PATH as well, where a user may
-// keep libpng.dll.
-bool leaveWorkingDirectoryOutOfLibrarySearch()
+namespace {
+
+// A text that the system copies into a buffer of the caller's: asked first
+// with none, the call gives the size it needs, its ending zero counted; empty
+// when the system has none to give.
+template <typename Copy>
+std::wstring systemText(Copy copy)
 {
-    std::array<wchar_t, MAX_PATH> system {};
-    const UINT length = ::GetSystemDirectoryW(system.data(), static_cast<UINT>(system.size()));
-    return length > 0 && length < system.size() && ::SetDllDirectoryW(system.data()) != 0;
+    std::wstring text(copy(nullptr, 0), L'\0');
+    const std::size_t length = copy(text.data(), text.size());
+    text.resize(length < text.size() ? length : 0);
+    return text;
 }
 
+// A 32-bit program on 64-bit Windows is given System32 too, which the system
+// then redirects to SysWOW64, the folder of its 32-bit libraries.
+std::wstring systemFolder()
+{
+    return systemText(
+        [](wchar_t* buffer, std::size_t size) { return ::GetSystemDirectoryW(buffer, static_cast<UINT>(size)); });
+}
+
+std::wstring environmentVariable(const wchar_t* name)
+{
+    return systemText([name](wchar_t* buffer, std::size_t size) {
+        return ::GetEnvironmentVariableW(name, buffer, static_cast<DWORD>(size));
+    });
+}
+
+bool isSeparator(wchar_t c)
+{
+    return c == L'\\' || c == L'/';
+}
+
+// The folder of the program's own file; empty when the system gives none.
+std::wstring programFolder()
+{
+    std::wstring file(MAX_PATH, L'\0');
+    DWORD length = 0;
+    // A name that fills the buffer may have been cut short.
+    while ((length = ::GetModuleFileNameW(nullptr, file.data(), static_cast<DWORD>(file.size()))) == file.size()) {
+        file.resize(2 * file.size());
+    }
+    file.resize(length);
+    const auto separator = std::find_if(file.rbegin(), file.rend(), isSeparator);
+    return {file.begin(), separator == file.rend() ? file.begin() : separator.base() - 1};
+}
+
+bool isDriveLetter(wchar_t c)
+{
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
+}
+
+// A folder whose place does not hang on the working directory: below a
+// drive's root ("C:\tools") or on a network share ("\\server\share"). A
+// relative ("." or "tools"), empty, drive-relative ("C:tools") or rooted
+// ("\tools", on the working directory's drive) one does.
+bool isAbsolute(std::wstring_view folder)
+{
+    const bool drive = folder.size() >= 3 && isDriveLetter(folder[0]) && folder[1] == L':' && isSeparator(folder[2]);
+    const bool share = folder.size() >= 2 && isSeparator(folder[0]) && isSeparator(folder[1]);
+    return drive || share;
+}
+
+// Where a library is looked for, in order: the program's folder, the system
+// folder, then the folders on PATH, each only if it is absolute. The working
+// directory is none of them, and "." or an empty entry on PATH, which would
+// stand for it, is left out.
+std::vector<std::wstring> libraryFolders()
+{
+    std::vector<std::wstring> folders {programFolder(), systemFolder()};
+    const std::wstring path = environmentVariable(L"PATH");
+    for (std::size_t start = 0; start <= path.size();) {
+        const std::size_t end = std::min(path.find(L';', start), path.size());
+        folders.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    std::erase_if(folders, [](const std::wstring& folder) { return !isAbsolute(folder); });
+    return folders;
+}
+
+std::wstring wideName(const char* name)
+{
+    // The count includes the ending zero, which the string keeps apart.
+    const int count = ::MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(std::max(count - 1, 0)), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, name, -1, wide.data(), count);
+    return wide;
+}
+
+}  // namespace
+
+// loadLibrary finds the library by full paths of its own, but the system still
+// looks for what it and the library load by a bare name later, where the
+// working directory comes before PATH. Once a DLL directory is set, that search
+// leaves the working directory out and keeps the rest. The empty name that
+// Windows takes for that, Wine takes for none and keeps the working directory;
+// the system folder, searched anyway, does it on both.
+bool leaveWorkingDirectoryOutOfLibrarySearch()
+{
+    const std::wstring system = systemFolder();
+    return !system.empty() && ::SetDllDirectoryW(system.c_str()) != 0;
+}
+
+// The first file of that name in libraryFolders(), loaded by its full path:
+// one that does not load is not passed over for another. Its own imports are
+// looked for in its folder first, where a library installed with them keeps
+// them.
 LibraryHandle loadLibrary(const char* name)
 {
-    return ::LoadLibraryA(name);
+    const std::wstring file = wideName(name);
+    for (std::wstring candidate : libraryFolders()) {
+        if (!isSeparator(candidate.back())) {
+            candidate += L'\\';
+        }
+        candidate += file;
+        const DWORD attributes = ::GetFileAttributesW(candidate.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            return ::LoadLibraryExW(candidate.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+        }
+    }
+    return nullptr;
 }
 
 void* findSymbol(LibraryHandle library, const char* name)

@@ -23,10 +23,13 @@ void* librarySymbol(void* library, const char* name)
 
 // Windows searches PATH for a library last, after the program's own folder and
 // the system's, so the directory goes before the PATH the child would inherit.
+// The program takes only absolute folders from PATH, and to Windows a Unix
+// path is a rooted one; Wine makes it absolute on the drive of the Unix root.
 std::pair<std::string, std::string> librarySearchPathFirst(const std::filesystem::path& directory)
 {
     const char* const inherited = std::getenv("PATH");
-    return {"PATH", directory.string() + (inherited != nullptr ? ";" + std::string(inherited) : "")};
+    return {"PATH",
+            std::filesystem::absolute(directory).string() + (inherited != nullptr ? ";" + std::string(inherited) : "")};
 }
 
 }  // namespace vellir::testing
