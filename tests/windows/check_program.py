@@ -15,7 +15,7 @@ import zlib
 from dataclasses import dataclass
 from pathlib import Path
 
-from pe_manifest import manifest_faults
+from pe_image import header_faults, manifest_faults
 from png_pixels import decode
 from wine_run import report_stderr, run, wine_run
 
@@ -177,7 +177,7 @@ class Checks:
             if names != wanted:
                 return self.fail(name, f"holds {names}, not {wanted}")
             for binary in (self.arguments.program.name, LIBRARY):
-                for fault in pe_traits(archive.read(binary)):
+                for fault in header_faults(archive.read(binary)):
                     self.fail(name, f"{binary}: {fault}")
             for fault in manifest_faults(archive.read(self.arguments.program.name)):
                 self.fail(name, f"{self.arguments.program.name}: {fault}")
@@ -203,23 +203,6 @@ def compose(source):
         at = 4 * ((OFFSET + y) * width + OFFSET)
         rgba[at:at + 4 * count] = source.rgba[4 * y * source.width:4 * (y * source.width + count)]
     return type(source)(width, height, bytes(rgba))
-
-
-# The PE flags of ASLR and DEP, in the optional header's DllCharacteristics.
-DYNAMIC_BASE, NX_COMPAT = 0x0040, 0x0100
-
-
-def pe_traits(image):
-    """What the zip promises of each binary in it: stripped (no COFF symbol table
-    left), and loaded with ASLR and DEP."""
-    (header,) = struct.unpack_from("<I", image, 0x3C)
-    if image[header:header + 4] != b"PE\0\0":
-        return ["not a PE image"]
-    (symbols,) = struct.unpack_from("<I", image, header + 16)
-    (characteristics,) = struct.unpack_from("<H", image, header + 24 + 70)
-    faults = [] if symbols == 0 else [f"{symbols} symbols, not stripped"]
-    return faults + [f"no {name}" for name, flag in (("ASLR", DYNAMIC_BASE), ("DEP", NX_COMPAT))
-                     if not characteristics & flag]
 
 
 def first_difference(checks, name, produced, wanted, what):
