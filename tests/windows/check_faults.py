@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Raises each kind of fault in a small Windows program that has installed the
 platform's fault interception, and reads the one report line it leaves on
-standard output. Ordinary C++ exceptions must pass unreported. It also reads
+standard output. Ordinary C++ exceptions must pass unreported, and so must
+a system exception that the library raising it handles itself. It also reads
 what the interception set: no dialog box for a critical error, a fault or a
 missing file (SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX |
 SEM_NOOPENFILEERRORBOX), and 64 KiB of stack kept for an overflow's report."""
@@ -14,6 +15,9 @@ from wine_run import report_stderr, probe_check_arguments, wine_run
 CASES = [
     ("none", 0, b""),
     ("caught-exception", 0, b""),
+    # Raised and handled by the library that raised it: a first-chance handler
+    # would take it for a fault, an unhandled-exception filter never sees it.
+    ("handled-exception", 0, b"raised and handled 1\r\n"),
     ("integer-divide", 1, b"Error: Integer Divide by Zero\r\n"),
     ("float-divide", 1, b"Error: Float Divide by Zero\r\n"),
     ("access-violation", 1, b"Error: Access Violation\r\n"),

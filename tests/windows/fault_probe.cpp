@@ -1,7 +1,8 @@
 // Raises the fault named by its one argument after the platform's fault
 // interception is in place, so that the checks can read the report it makes.
-// "none" and "caught-exception" must end normally, silently, with status 0;
-// "error-mode" and "stack-guarantee" print what the interception set.
+// "none" and "caught-exception" must end normally, silently, with status 0,
+// and "handled-exception" with the count of what it raised; "error-mode" and
+// "stack-guarantee" print what the interception set.
 
 #include <windows.h>
 
@@ -55,6 +56,30 @@ int recurse(int depth)
 int raiseOther()
 {
     ::RaiseException(0xE0564C52, 0, 0, nullptr);
+    return 0;
+}
+
+// The DBG_PRINTEXCEPTION_C raised in this process so far, counted by a
+// handler that sees each exception before any other handler of the process.
+LONG printExceptions = 0;
+
+LONG WINAPI countPrintException(EXCEPTION_POINTERS* raised)
+{
+    if (raised->ExceptionRecord->ExceptionCode == DBG_PRINTEXCEPTION_C) {
+        ++printExceptions;
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// OutputDebugString raises DBG_PRINTEXCEPTION_C, for a debugger to read, and
+// handles it itself: an exception that its raiser handles is no fault. The
+// count shows that it was raised, so that the run going on means something.
+int raiseAndHandle()
+{
+    const PVOID counter = ::AddVectoredExceptionHandler(1, countPrintException);
+    ::OutputDebugStringA("vellir-fault-probe");
+    ::RemoveVectoredExceptionHandler(counter);
+    std::printf("raised and handled %ld\n", printExceptions);
     return 0;
 }
 
@@ -125,6 +150,9 @@ int main(int argc, char** argv)
     }
     if (std::strcmp(fault, "caught-exception") == 0) {
         return throwAndCatch();
+    }
+    if (std::strcmp(fault, "handled-exception") == 0) {
+        return raiseAndHandle();
     }
     if (std::strcmp(fault, "uncaught-exception") == 0) {
         return uncaught();
