@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "support/process.h"
 #include "support/started_threads.h"
 
 namespace vellir::testing {
@@ -37,6 +40,16 @@ TEST(StartedThreads, AThreadCountsAsStartedOnceItRuns)
     EXPECT_TRUE(awaitStartedThreads());
     ::CloseHandle(signals.running);
     ::CloseHandle(signals.finish);
+}
+
+// The test programs' main ends only once every thread has started, however
+// late: a program that ended first would never hear from the late thread.
+TEST(StartedThreads, TheProgramEndsOnlyOnceALateThreadHasStarted)
+{
+    const ProcessResult run = runProcess(VELLIR_LATE_THREAD_PROBE);
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("the late thread started\n"), std::string::npos) << run.out;
 }
 
 }  // namespace
