@@ -117,7 +117,8 @@ bool isSeparator(wchar_t c)
     return c == L'\\' || c == L'/';
 }
 
-// The folder of the program's own file; empty when the system gives none.
+// The folder of the program's own file, with its last separator, so that a
+// drive's root stays one ("C:\"); empty when the system gives none.
 std::wstring programFolder()
 {
     std::wstring file(MAX_PATH, L'\0');
@@ -128,7 +129,7 @@ std::wstring programFolder()
     }
     file.resize(length);
     const auto separator = std::find_if(file.rbegin(), file.rend(), isSeparator);
-    return {file.begin(), separator == file.rend() ? file.begin() : separator.base() - 1};
+    return {file.begin(), separator.base()};
 }
 
 bool isDriveLetter(wchar_t c)
