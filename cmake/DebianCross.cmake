@@ -1,13 +1,18 @@
 # A Linux build for another of Debian's architectures, included by that
-# architecture's toolchain file once it has named the architecture
-# (VELLIR_DEBIAN_ARCH), the compiler's target (VELLIR_CROSS_TARGET), the
-# multiarch folder (CMAKE_LIBRARY_ARCHITECTURE) and, for an architecture that
-# this machine runs itself, its loader (VELLIR_CROSS_LOADER); otherwise
+# architecture's toolchain file, cmake/debian-<arch>.cmake, whose name is the
+# architecture's Debian name (VELLIR_DEBIAN_ARCH), once it has named the
+# compiler's target (VELLIR_CROSS_TARGET), the multiarch folder
+# (CMAKE_LIBRARY_ARCHITECTURE) and, for an architecture that this machine
+# runs itself, its loader (VELLIR_CROSS_LOADER); otherwise
 # CMAKE_SYSTEM_PROCESSOR is the processor as qemu-user's program for it is
-# named (qemu-arm, qemu-ppc64le, ...). Debian's cross
+# named (qemu-arm, qemu-ppc64le, ...). Those lines are the one place of each
+# fact: scripts/sysroot and scripts/test read them too
+# (scripts/architectures.sh). Debian's cross
 # compiler builds against the tree that scripts/sysroot unpacks from the
 # architecture's packages, where libpng, zlib and GoogleTest are found as on
 # an installed system of it.
+cmake_path(GET CMAKE_PARENT_LIST_FILE STEM toolchain_name)
+string(REGEX REPLACE "^debian-" "" VELLIR_DEBIAN_ARCH "${toolchain_name}")
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_C_COMPILER ${VELLIR_CROSS_TARGET}-gcc)
 set(CMAKE_CXX_COMPILER ${VELLIR_CROSS_TARGET}-g++)
