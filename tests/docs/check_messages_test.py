@@ -3,11 +3,10 @@
 in each of the ways the program does, a manual page whose DIAGNOSTICS give
 them, and documents that quote report lines."""
 
-import subprocess
-import sys
-import tempfile
 import unittest
 from pathlib import Path
+
+from made_up_tree import run_checker
 
 CHECKER = Path(__file__).with_name("check_messages.py")
 
@@ -79,18 +78,8 @@ WINDOWS_README = 'The program prints "Error: " and a message:\n\n    Error: file
 
 
 def check(sources=None, manual=MANUAL, readme=README, windows_readme=WINDOWS_README):
-    with tempfile.TemporaryDirectory(prefix="vellir-messages-") as scratch:
-        root = Path(scratch)
-        for name, text in {**SOURCES, **(sources or {})}.items():
-            (root / name).parent.mkdir(parents=True, exist_ok=True)
-            (root / name).write_text(text)
-        (root / "doc").mkdir(exist_ok=True)
-        (root / "doc/vellir-compose.1").write_text(manual)
-        (root / "README.md").write_text(readme)
-        (root / "doc/windows-readme.txt").write_text(windows_readme)
-        run = subprocess.run([sys.executable, "-B", CHECKER, "--root", root], capture_output=True, text=True,
-                             check=False)
-        return run.returncode, run.stdout.splitlines()
+    return run_checker(CHECKER, {**SOURCES, **(sources or {}), "doc/vellir-compose.1": manual, "README.md": readme,
+                                 "doc/windows-readme.txt": windows_readme})
 
 
 class Agreeing(unittest.TestCase):

@@ -3,11 +3,10 @@
 three presets, a list of skips, and the table and section that give them."""
 
 import json
-import subprocess
-import sys
-import tempfile
 import unittest
 from pathlib import Path
+
+from made_up_tree import run_checker
 
 CHECKER = Path(__file__).with_name("check_skips.py")
 PRESETS = {"configurePresets": [{"name": "base", "hidden": True}, {"name": "native"}, {"name": "arm64"}]}
@@ -21,17 +20,8 @@ SECTION = "# Contributing\n\n## Tests that skip\n\nAs root `Suite.AsRoot` skips.
 
 
 def check(skips=SKIPS, table=TABLE, section=SECTION):
-    with tempfile.TemporaryDirectory(prefix="vellir-skips-") as scratch:
-        root = Path(scratch)
-        (root / "tests").mkdir()
-        (root / "doc").mkdir()
-        (root / "CMakePresets.json").write_text(json.dumps(PRESETS))
-        (root / "tests/skips.txt").write_text(skips)
-        (root / "doc/architectures.md").write_text(table)
-        (root / "CONTRIBUTING.md").write_text(section)
-        run = subprocess.run([sys.executable, "-B", CHECKER, "--root", root], capture_output=True, text=True,
-                             check=False)
-        return run.returncode, run.stdout.splitlines()
+    return run_checker(CHECKER, {"CMakePresets.json": json.dumps(PRESETS), "tests/skips.txt": skips,
+                                 "doc/architectures.md": table, "CONTRIBUTING.md": section})
 
 
 class Skips(unittest.TestCase):
