@@ -3,10 +3,13 @@
 # without one of its own from the TimeOut line of DartConfiguration.tcl in
 # the build folder, the file the CTest module would write with much else.
 #
-# The slowest tests take about 3 s on the build machine and about 4 s under
-# the sanitizers, 6 s under Wine and 3 s through the i386 loader, and some
-# 30 s under qemu-user; the limit is about ten times the slowest, less under
-# qemu, and more on a machine whose other work slows a test down.
+# The limit was chosen as about ten times the time that the slowest test of a
+# kind of build takes there, rounded to a factor of the native limit: twice it
+# where the sanitizers, Wine or the i386 loader slow every test down, eight
+# times it under qemu-user, which slows them most. Measure again, and choose
+# the factor again the same way, when a kind of build or a slow test is
+# added; a machine whose other work slows the tests down sets a limit of its
+# own.
 set(VELLIR_TEST_TIME_LIMIT "" CACHE STRING "Seconds a test may take; empty: the limit of this kind of build")
 if(VELLIR_TEST_TIME_LIMIT)
   set(test_time_limit ${VELLIR_TEST_TIME_LIMIT})

@@ -1,19 +1,27 @@
 // The libpng functions the program binds at start-up, in table order: the one
-// list from which the table's members, their binding, the binding test's names
-// and the build's list of bound names (cmake/PngBoundFunctions.cmake) are made.
-// Include it after defining VELLIR_PNG_ENTRY(name); it undefines it again.
+// list from which the tables' members, their binding, the binding tests' names
+// and the build's lists of bound names (cmake/PngBoundFunctions.cmake) are made.
+// Include it after defining VELLIR_PNG_ENTRY(name) for the required entries,
+// VELLIR_PNG_OPTIONAL_ENTRY(name) for the optional ones, or both; it
+// undefines them again.
 //
-// Every entry is required: a library that lacks any of them fails at start-up,
-// before an image is touched. Those marked "Contract:" are never called by the
-// codec and are bound all the same, because the program promises to run only
-// against a libpng with the whole interface it was written for; each says why
-// the codec does without it.
+// A VELLIR_PNG_ENTRY is required: a library that lacks any of them fails at
+// start-up, before an image is touched. Those marked "Contract:" are never
+// called by the codec and are bound all the same, because the program promises
+// to run only against a libpng with the whole interface it was written for;
+// each says why the codec does without it.
 //
 // The build reads this file as text: keep each entry alone on its line, in
-// the form VELLIR_PNG_ENTRY(png_name).
+// the form VELLIR_PNG_ENTRY(png_name) or VELLIR_PNG_OPTIONAL_ENTRY(png_name).
 
+#if !defined(VELLIR_PNG_ENTRY) && !defined(VELLIR_PNG_OPTIONAL_ENTRY)
+#error "define VELLIR_PNG_ENTRY(name), VELLIR_PNG_OPTIONAL_ENTRY(name) or both before including the entry list"
+#endif
 #ifndef VELLIR_PNG_ENTRY
-#error "define VELLIR_PNG_ENTRY(name) before including the entry list"
+#define VELLIR_PNG_ENTRY(name)
+#endif
+#ifndef VELLIR_PNG_OPTIONAL_ENTRY
+#define VELLIR_PNG_OPTIONAL_ENTRY(name)
 #endif
 
 VELLIR_PNG_ENTRY(png_create_info_struct)
@@ -57,4 +65,11 @@ VELLIR_PNG_ENTRY(png_malloc)
 VELLIR_PNG_ENTRY(png_set_rows)
 VELLIR_PNG_ENTRY(png_write_png)
 
+// Optional entries, looked up after the required ones: the codec uses each
+// where the library has it and does without where it lacks it, and a missing
+// one is no failure. This one has every ancillary chunk skipped unread rather
+// than held whole at the length it declares.
+VELLIR_PNG_OPTIONAL_ENTRY(png_set_keep_unknown_chunks)
+
 #undef VELLIR_PNG_ENTRY
+#undef VELLIR_PNG_OPTIONAL_ENTRY

@@ -58,10 +58,11 @@ void loadPngEntryPoints()
     if (entryPoints.library == nullptr) {
         throw Exception("Unable to load " + libraryName());
     }
-    // Name, string and member come from one spelling, so they cannot drift apart.
+    // Name, string and member come from one spelling, so they cannot drift
+    // apart. The optional entries come last in the list.
 #define VELLIR_PNG_ENTRY(name) bindPngSymbol(entryPoints.name, #name);
+#define VELLIR_PNG_OPTIONAL_ENTRY(name) findPngSymbol(optionalEntryPoints.name, #name);
 #include "libpng/png_entry_list.h"
-    findPngSymbol(optionalEntryPoints.png_set_keep_unknown_chunks, "png_set_keep_unknown_chunks");
 }
 
 }  // namespace vellir

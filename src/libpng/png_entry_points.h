@@ -18,14 +18,20 @@ struct PngEntryPoints {
 #include "libpng/png_entry_list.h"
 };
 
+// The count is the interface the program requires, written a second time so
+// that a change of the list is made on purpose.
 inline constexpr int pngEntryPointCount = 28;
-static_assert(sizeof(PngEntryPoints) == sizeof(platform::LibraryHandle) + pngEntryPointCount * sizeof(void (*)()));
+static_assert(sizeof(PngEntryPoints) == sizeof(platform::LibraryHandle) + pngEntryPointCount * sizeof(void (*)()),
+              "the VELLIR_PNG_ENTRY lines of png_entry_list.h are not pngEntryPointCount: when a required libpng "
+              "function was added or removed on purpose, set the count to the number of those lines");
 
 // libpng functions the codec uses where the library has them and does without
-// where it lacks them. They are looked up after the table above is bound, and
-// a missing one is no failure: its entry stays null.
+// where it lacks them, the VELLIR_PNG_OPTIONAL_ENTRY lines of the list. They
+// are looked up after the table above is bound, and a missing one is no
+// failure: its entry stays null.
 struct PngOptionalEntryPoints {
-    decltype(&::png_set_keep_unknown_chunks) png_set_keep_unknown_chunks = nullptr;
+#define VELLIR_PNG_OPTIONAL_ENTRY(name) decltype(&::name) name = nullptr;
+#include "libpng/png_entry_list.h"
 };
 
 // The version both creation calls pass: the series the codec is built and run

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/fault_lines.h"
 #include "platform/platform.h"
 
 namespace vellir::platform {
@@ -166,24 +167,9 @@ void* findSymbol(LibraryHandle library, const char* name)
 
 namespace {
 
-// Each report is one complete line, written by one write(2) from static text:
-// inside a signal handler nothing may allocate or touch stdio.
-struct FaultReport {
-    const char* line;
-    std::size_t length;
-};
-
-template <std::size_t N>
-constexpr FaultReport report(const char (&line)[N])
-{
-    return {line, N - 1};
-}
-
-constexpr FaultReport integerDivide = report("Error: Integer Divide by Zero\n");
-constexpr FaultReport floatDivide = report("Error: Float Divide by Zero\n");
-constexpr FaultReport accessViolation = report("Error: Access Violation\n");
-constexpr FaultReport stackOverflow = report("Error: Stack Overflow\n");
-constexpr FaultReport otherFault = report("Error: Win32 Exception\n");
+// Each report is one complete line, written by one write(2): inside a
+// signal handler nothing may allocate or touch stdio.
+constexpr FaultLines lines = faultLines("\n");
 
 // A stack overflow is handled on a stack of its own.
 alignas(16) std::array<std::byte, 256 * 1024> alternateStack;
@@ -231,24 +217,24 @@ bool raisedByDivisionHelper([[maybe_unused]] const siginfo_t* info)
 #endif
 }
 
-FaultReport classify(int signal, const siginfo_t* info)
+Fault classify(int signal, const siginfo_t* info)
 {
     switch (signal) {
     case SIGFPE:
         if (info->si_code == FPE_INTDIV || raisedByDivisionHelper(info)) {
-            return integerDivide;
+            return Fault::integerDivide;
         }
-        return info->si_code == FPE_FLTDIV ? floatDivide : otherFault;
-    case SIGSEGV: return isStackOverflow(info->si_addr) ? stackOverflow : accessViolation;
-    case SIGBUS: return accessViolation;
-    default: return otherFault;
+        return info->si_code == FPE_FLTDIV ? Fault::floatDivide : Fault::other;
+    case SIGSEGV: return isStackOverflow(info->si_addr) ? Fault::stackOverflow : Fault::accessViolation;
+    case SIGBUS: return Fault::accessViolation;
+    default: return Fault::other;
     }
 }
 
 extern "C" void onFault(int signal, siginfo_t* info, void*)
 {
-    const FaultReport line = classify(signal, info);
-    [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, line.line, line.length);
+    const FaultLine& line = lineOf(lines, classify(signal, info));
+    [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, line.text.data(), line.length);
     ::_exit(1);
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fault_lines.h"
 #include "platform/platform.h"
 
 namespace vellir::platform {
@@ -215,46 +216,32 @@ void* findSymbol(LibraryHandle library, const char* name)
 
 namespace {
 
-// Each report is one complete line from static text, written by one WriteFile
-// straight to the standard output handle: after a fault neither the heap nor
-// the C library's buffers can be trusted. The line ends as text-mode output
-// would end it.
-struct FaultReport {
-    const char* line;
-    DWORD length;
-};
-
-template <std::size_t N>
-constexpr FaultReport report(const char (&line)[N])
-{
-    return {line, static_cast<DWORD>(N - 1)};
-}
-
-constexpr FaultReport integerDivide = report("Error: Integer Divide by Zero\r\n");
-constexpr FaultReport floatDivide = report("Error: Float Divide by Zero\r\n");
-constexpr FaultReport accessViolation = report("Error: Access Violation\r\n");
-constexpr FaultReport stackOverflow = report("Error: Stack Overflow\r\n");
-constexpr FaultReport otherFault = report("Error: Win32 Exception\r\n");
+// Each report is one complete line, written by one WriteFile straight to the
+// standard output handle: after a fault neither the heap nor the C library's
+// buffers can be trusted. The line ends as text-mode output would end it.
+constexpr FaultLines lines = faultLines("\r\n");
 
 // Room that stays on the thread's stack after an overflow, for the system's
 // dispatch and the filter below.
 constexpr ULONG stackReserve = 64 * 1024;
 
-FaultReport classify(DWORD code)
+Fault classify(DWORD code)
 {
     switch (code) {
-    case EXCEPTION_INT_DIVIDE_BY_ZERO: return integerDivide;
-    case EXCEPTION_FLT_DIVIDE_BY_ZERO: return floatDivide;
-    case EXCEPTION_ACCESS_VIOLATION: return accessViolation;
-    case EXCEPTION_STACK_OVERFLOW: return stackOverflow;
-    default: return otherFault;
+    case EXCEPTION_INT_DIVIDE_BY_ZERO: return Fault::integerDivide;
+    case EXCEPTION_FLT_DIVIDE_BY_ZERO: return Fault::floatDivide;
+    case EXCEPTION_ACCESS_VIOLATION: return Fault::accessViolation;
+    case EXCEPTION_STACK_OVERFLOW: return Fault::stackOverflow;
+    default: return Fault::other;
     }
 }
 
-[[noreturn]] void reportAndExit(FaultReport line)
+[[noreturn]] void reportAndExit(Fault fault)
 {
+    const FaultLine& line = lineOf(lines, fault);
     DWORD written = 0;
-    ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), line.line, line.length, &written, nullptr);
+    ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), line.text.data(), static_cast<DWORD>(line.length), &written,
+                nullptr);
     // Nothing of the broken process runs any more: no exit handlers, no destructors.
     ::TerminateProcess(::GetCurrentProcess(), 1);
     ::ExitProcess(1);
@@ -271,7 +258,7 @@ LONG WINAPI onUnhandledFault(EXCEPTION_POINTERS* fault)
 // raises no system exception; it is reported as any other fault.
 extern "C" void onAbort(int)
 {
-    reportAndExit(otherFault);
+    reportAndExit(Fault::other);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "probe.h"
 #include "probe_faults.h"
+#include "support/skip.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ TEST_P(FaultReport, IsOneLineOnStandardOutputWithStatus1)
 {
     const auto result = runProbe({GetParam().probeCase});
     if (result.status == faultNotRaisable) {
-        GTEST_SKIP() << result.out;
+        VELLIR_SKIP(result.out);
     }
     expectReport(result, GetParam().expectedOut);
 }
@@ -53,7 +54,7 @@ TEST(FaultReport, FaultInStartupIsReportedAndStopsTheRun)
 {
     const auto result = runProbe({"announce"}, "divide");
     if (result.status == faultNotRaisable) {
-        GTEST_SKIP() << result.out;
+        VELLIR_SKIP(result.out);
     }
     EXPECT_EQ(result.out, "Error: Integer Divide by Zero\n");
     EXPECT_EQ(result.err, "");

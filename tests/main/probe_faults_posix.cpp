@@ -5,6 +5,7 @@
 
 #include <cfenv>
 #include <cstring>
+#include <string>
 
 #include "main/failure.h"
 #include "probe_faults.h"
@@ -27,6 +28,16 @@ extern "C" void exitNamingTheSignal(int signal)
     ::_exit(signalledStatus + signal);
 }
 
+// The division is made for real: UndefinedBehaviorSanitizer, which would end
+// the process with a report of its own, must not catch it first.
+__attribute__((noinline, no_sanitize("undefined"))) void divideByZero()
+{
+    volatile int dividend = 1;
+    volatile int zero = 0;
+    volatile int quotient = dividend / zero;
+    (void)quotient;
+}
+
 }  // namespace
 
 std::string integerDivisionEndsOtherwise()
@@ -36,18 +47,22 @@ std::string integerDivisionEndsOtherwise()
         for (const int signal : {SIGFPE, SIGTRAP, SIGILL}) {
             ::signal(signal, exitNamingTheSignal);
         }
-        volatile int dividend = 1;
-        volatile int zero = 0;
-        volatile int quotient = dividend / zero;
-        (void)quotient;
+        divideByZero();
         ::_exit(0);
     }
     int status = 0;
     if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
         throw Exception("probe: no process to divide by zero in");
     }
+    if (WEXITSTATUS(status) == 0) {
+        return "";
+    }
     const int signal = WEXITSTATUS(status) - signalledStatus;
-    if (WEXITSTATUS(status) == 0 || signal == SIGFPE) {
+    if (signal <= 0) {
+        throw Exception("probe: the process that divided by zero ended with status "
+                        + std::to_string(WEXITSTATUS(status)) + ", not through a signal");
+    }
+    if (signal == SIGFPE) {
         return "";
     }
     return "an integer division by zero raises signal " + std::to_string(signal) + " (" + ::strsignal(signal)

@@ -14,6 +14,7 @@
 #include "probe.h"
 #include "probe_limits.h"
 #include "support/by_label.h"
+#include "support/skip.h"
 
 namespace {
 
@@ -125,14 +126,14 @@ TEST_P(StackBound, OnlyAFaultJustBelowTheLimitedStackIsAStackOverflow)
     const StackCase& c = GetParam();
     const bool unlimited = std::string(c.stackLimit) == "unlimited";
     if (!unlimited && !limitEndsTheStack(c.stackLimit)) {
-        GTEST_SKIP() << "a write past the end of a stack limited to " << c.stackLimit
-                     << " bytes does not fault here: the stack is mapped at a size of the emulator's own,"
-                     << " or another mapping lies right below it";
+        VELLIR_SKIP("a write past the end of a stack limited to " + std::string(c.stackLimit)
+                    + " bytes does not fault here: the stack is mapped at a size of the emulator's own,"
+                    + " or another mapping lies right below it");
     }
     if (unlimited) {
         const std::string why = unlimitedStackCloseTo(c.probeArguments.front());
         if (!why.empty()) {
-            GTEST_SKIP() << why;
+            VELLIR_SKIP(why);
         }
     }
     ProcessResult result = runProbeWithStackLimit(c.stackLimit, c.probeArguments);

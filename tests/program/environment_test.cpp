@@ -16,6 +16,7 @@
 
 #include "support/png_fixture.h"
 #include "support/report.h"
+#include "support/skip.h"
 #include "watched_run.h"
 
 namespace vellir::testing {
@@ -182,7 +183,7 @@ TEST(ClosedStandardStreams, NoReportLandsInTheOutputWithoutDevNull)
 {
     const std::string unavailable = whyNoRunWithoutDevices();
     if (!unavailable.empty()) {
-        GTEST_SKIP() << unavailable;
+        VELLIR_SKIP(unavailable);
     }
     expectNoReportInTheOutput(Devices::none);
 }
@@ -196,11 +197,11 @@ TEST(ClosedStandardStreams, HeldByNothingNoneIsGivenToAFileThatAReportCouldReach
 #ifdef __SANITIZE_ADDRESS__
     // Its runtime moves each file it opens at start-up off the standard
     // descriptors too, and tries again without end while no descriptor is free.
-    GTEST_SKIP() << "AddressSanitizer's runtime never starts with no descriptor to spare";
+    VELLIR_SKIP("AddressSanitizer's runtime never starts with no descriptor to spare");
 #endif
     const std::string unavailable = whyNoRunWithoutDevices();
     if (!unavailable.empty()) {
-        GTEST_SKIP() << unavailable;
+        VELLIR_SKIP(unavailable);
     }
     struct Unheld {
         const char* label;

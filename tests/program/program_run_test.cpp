@@ -19,6 +19,7 @@
 #include "support/process.h"
 #include "support/report.h"
 #include "support/scratch_dir.h"
+#include "support/skip.h"
 
 namespace vellir::testing {
 namespace {
@@ -408,7 +409,7 @@ TEST(ProgramRun, LockedFiles)
         {
             const LockedFile locked(dir / c.name);
             if (!locked.binds()) {
-                GTEST_SKIP() << "this user opens files whatever their permission bits";
+                VELLIR_SKIP("this user opens files whatever their permission bits");
             }
             expectOneFailureLine(runIn(dir), c.line);
         }
@@ -428,14 +429,14 @@ TEST(ProgramRun, ReadOnlyDirectory)
     }
     fs::permissions(dir.path(), fs::perms::owner_all);
     if (writable) {
-        GTEST_SKIP() << "permissions do not bind this user (root)";
+        VELLIR_SKIP("permissions do not bind this user (root)");
     }
 }
 
 TEST(ProgramRun, FullDevice)
 {
     if (!fs::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full";
+        VELLIR_SKIP("no /dev/full");
     }
     const ScratchDir dir;
     writeFileBytes(dir / "blinded.png", encodePng(inputImage(30, 30, pngRgb)));

@@ -15,6 +15,7 @@
 #include "support/failure_of.h"
 #include "support/locked_file.h"
 #include "support/scratch_dir.h"
+#include "support/skip.h"
 
 namespace vellir::testing {
 namespace {
@@ -65,7 +66,7 @@ TEST_P(OpenFailure, RaisesOpenErrorNamingTheFile)
 {
     const NameCase& c = GetParam();
     if (std::string_view(c.name) == "locked.bin" && !lockBinds()) {
-        GTEST_SKIP() << "this user reads files whatever their permission bits";
+        VELLIR_SKIP("this user reads files whatever their permission bits");
     }
     EXPECT_EQ(failureOf([&] { File file(c.name, readAccess); }), std::string("OpenError: ") + c.message);
     File file;
@@ -89,7 +90,7 @@ TEST_P(CreateFailure, RaisesCreateErrorNamingTheFile)
 {
     const NameCase& c = GetParam();
     if (std::string_view(c.name) == "locked.bin" && !lockBinds()) {
-        GTEST_SKIP() << "this user writes files whatever their permission bits";
+        VELLIR_SKIP("this user writes files whatever their permission bits");
     }
     File file;
     EXPECT_EQ(failureOf([&] { file.create(c.name); }), std::string("CreateError: ") + c.message);

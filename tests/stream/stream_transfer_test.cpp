@@ -17,6 +17,7 @@
 #include "support/by_label.h"
 #include "support/failure_of.h"
 #include "support/scratch_dir.h"
+#include "support/skip.h"
 
 namespace vellir::testing {
 namespace {
@@ -183,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Pieces, WriteFullyTest,
 TEST(WriteFully, FullDeviceRaisesWriteError)
 {
     if (!std::ofstream("/dev/full").is_open()) {
-        GTEST_SKIP() << "/dev/full is not writable here";
+        VELLIR_SKIP("/dev/full is not writable here");
     }
     const Bytes data = patternBytes(16);
     File created;

@@ -23,6 +23,11 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path standIns = VELLIR_PNG_STAND_INS;
+// The functions the codec does without where the library lacks them.
+const std::vector<const char*> optionalEntries {
+#define VELLIR_PNG_OPTIONAL_ENTRY(name) #name,
+#include "libpng/png_entry_list.h"
+};
 const std::string pngLibrary(platform::pngLibraryName);
 
 // A run of the program that finds its libraries in `searchFirst` before anywhere else.
@@ -137,7 +142,9 @@ TEST(Binding, RunsWithoutTheOptionalFunctions)
     const fs::path withoutOptional = standIns / "without_optional";
     void* const library = openLibrary(withoutOptional / pngLibrary);
     ASSERT_NE(library, nullptr);
-    EXPECT_EQ(librarySymbol(library, "png_set_keep_unknown_chunks"), nullptr);
+    for (const char* const name : optionalEntries) {
+        EXPECT_EQ(librarySymbol(library, name), nullptr) << name;
+    }
     EXPECT_NE(librarySymbol(library, "png_read_info"), nullptr);
 
     const Bytes input = textBearingPng();

@@ -1,10 +1,12 @@
-// Binding the real libpng: every entry of the table is filled, each with
-// the address the library exports under that entry's own name.
+// Binding the real libpng: every entry of the tables is filled, each with
+// the address the library exports under that entry's own name; the real
+// library has the optional entries too.
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "libpng/png_entry_points.h"
 #include "platform/platform.h"
@@ -33,6 +35,14 @@ std::array<Entry, pngEntryPointCount> entries(const PngEntryPoints& t)
     }};
 }
 
+std::vector<Entry> optionalEntries(const PngOptionalEntryPoints& t)
+{
+    return {
+#define VELLIR_PNG_OPTIONAL_ENTRY(name) {#name, address(t.name)},
+#include "libpng/png_entry_list.h"
+    };
+}
+
 // One test, because the table is process-wide: it is empty before the one
 // load and bound after it.
 TEST(PngEntryPoints, EmptyUntilLoadedThenEveryEntryIsTheLibrarysOwn)
@@ -41,13 +51,21 @@ TEST(PngEntryPoints, EmptyUntilLoadedThenEveryEntryIsTheLibrarysOwn)
     for (const Entry& entry : entries(pngLibrary())) {
         EXPECT_EQ(entry.address, nullptr) << entry.name;
     }
+    ASSERT_FALSE(optionalEntries(pngOptionalLibrary()).empty());
+    for (const Entry& entry : optionalEntries(pngOptionalLibrary())) {
+        EXPECT_EQ(entry.address, nullptr) << entry.name;
+    }
 
     ASSERT_NO_THROW(loadPngEntryPoints());
 
     void* const library = testing::loadedLibrary(std::string(platform::pngLibraryName));
     ASSERT_NE(library, nullptr) << "loading left no " << platform::pngLibraryName << " in the process";
     EXPECT_EQ(pngLibrary().library, library);
+    std::vector<Entry> bound = optionalEntries(pngOptionalLibrary());
     for (const Entry& entry : entries(pngLibrary())) {
+        bound.push_back(entry);
+    }
+    for (const Entry& entry : bound) {
         SCOPED_TRACE(entry.name);
         EXPECT_NE(entry.address, nullptr);
         EXPECT_EQ(entry.address, testing::librarySymbol(library, entry.name));
