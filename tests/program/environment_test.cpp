@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -231,22 +232,33 @@ TEST(ClosedStandardStreams, HeldByNothingNoneIsGivenToAFileThatAReportCouldReach
 
 // ---- a CPU-time limit ----
 
-// blinded.png is a pipe fed without end: a header, then ancillary chunks that
-// libpng reads and throws away, so the run spends CPU time for as long as it
-// lasts and only its soft CPU-time limit of one second can end it. The limit
-// binds the program, not the shell that feeds it; the hard limit lies far
-// beyond, and no core is dumped should the signal kill the program.
+// blinded.png is a header, then 16 GB of ancillary chunks that libpng reads and
+// throws away, all but their headers a hole in the file: the run spends CPU
+// time for many seconds, never waiting for input, and only its soft CPU-time
+// limit of one second can end it. Input from a pipe would not do: the kernel
+// charges processor time to whichever process runs at its clock tick, and
+// checks the limit against that charge, so a reader woken for each piece of
+// a starved feeder's output, and asleep again before the next tick, runs for
+// many seconds beyond its limit unnoticed. The hard limit lies far beyond,
+// and no core is dumped should the signal kill the program.
 TEST(CpuTimeLimit, TheSoftLimitGivesOneReport)
 {
     const ScratchDir dir;
-    Bytes header = pngSignature();
+    const Bytes filler = makeChunk("fiLl", Bytes(8'000'000, 0));
+    const auto crcOffset = static_cast<std::ptrdiff_t>(filler.size() - 4);
+    std::ofstream input(dir / "blinded.png", std::ios::binary);
+    const Bytes header = pngSignature();
     const Bytes ihdr = makeChunk("IHDR", ihdrData(8, 8, 8, pngRgb, false));
-    header.insert(header.end(), ihdr.begin(), ihdr.end());
-    writeFileBytes(dir / "header", header);
-    writeFileBytes(dir / "filler", makeChunk("fiLl", Bytes(std::size_t {1} << 20, 0)));
-    std::filesystem::create_symlink("/proc/self/fd/0", dir / "blinded.png");
-    const std::string feedWithoutEnd = "{ cat header && while cat filler; do :; done; } 2>/dev/null";
-    const ProcessResult result = runScript(dir, feedWithoutEnd + " | exec /usr/bin/prlimit --cpu=1:60 --core=0 \"$@\"");
+    input.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+    input.write(reinterpret_cast<const char*>(ihdr.data()), static_cast<std::streamsize>(ihdr.size()));
+    for (int chunk = 0; chunk < 2000; ++chunk) {
+        input.write(reinterpret_cast<const char*>(filler.data()), 8);
+        input.seekp(crcOffset - 8, std::ios::cur);
+        input.write(reinterpret_cast<const char*>(filler.data() + crcOffset), 4);
+    }
+    input.close();
+    ASSERT_TRUE(input) << "blinded.png could not be written";
+    const ProcessResult result = runScript(dir, "exec /usr/bin/prlimit --cpu=1:60 --core=0 \"$@\"");
     expectReport(result, "Error: Win32 Exception\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "blah.png"));
 }
