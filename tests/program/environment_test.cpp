@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/png_fixture.h"
+#include "support/preload.h"
 #include "support/report.h"
 #include "watched_run.h"
 
@@ -265,6 +266,23 @@ TEST(CpuTimeLimit, TheSoftLimitGivesOneReport)
 
 // ---- a failing close ----
 
+// The program run on `input` with `shim`, the failing close, preloaded and told
+// to fail for `failing`. AddressSanitizer wants its runtime first among the
+// libraries; the shim comes before it, and intercepts nothing of the
+// sanitizer's.
+ProcessResult runWithFailingClose(const ScratchDir& dir, const std::filesystem::path& shim, const char* failing,
+                                  const Bytes& input)
+{
+    const char* const sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    const std::string asanOptions
+        = std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") + ":verify_asan_link_order=0";
+    writeFileBytes(dir / "blinded.png", input);
+    ProcessOptions options {dir.path(), preloading(shim)};
+    options.environment.insert(options.environment.end(),
+                               {{"VELLIR_FAIL_CLOSE", failing}, {"ASAN_OPTIONS", asanOptions}});
+    return runProcess(VELLIR_COMPOSE, {}, options);
+}
+
 // The preloaded close fails for the file it is told of. Only the output's
 // close can lose data, so only its failure is reported.
 TEST(FailingClose, OfTheOutputIsAWriteFailure)
@@ -277,20 +295,11 @@ TEST(FailingClose, OfTheOutputIsAWriteFailure)
         {"blah.png", "Error: unable to write to stream\n"},
         {"blinded.png", ""},
     };
-    // AddressSanitizer wants its runtime first among the libraries; the shim
-    // comes before it, and intercepts nothing of the sanitizer's.
-    const char* const sanitizerOptions = std::getenv("ASAN_OPTIONS");
-    const std::string asanOptions
-        = std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") + ":verify_asan_link_order=0";
     const Bytes input = noisyPng(40, 30);
     for (const CloseCase& c : cases) {
         SCOPED_TRACE(c.failing);
         const ScratchDir dir;
-        writeFileBytes(dir / "blinded.png", input);
-        const ProcessOptions options {
-            dir.path(),
-            {{"LD_PRELOAD", VELLIR_FAILING_CLOSE}, {"VELLIR_FAIL_CLOSE", c.failing}, {"ASAN_OPTIONS", asanOptions}}};
-        const ProcessResult result = runProcess(VELLIR_COMPOSE, {}, options);
+        const ProcessResult result = runWithFailingClose(dir, VELLIR_FAILING_CLOSE, c.failing, input);
         if (c.report.empty()) {
             expectSilentSuccess(result);
             EXPECT_EQ(outputIn(dir), plainOutput(input));
@@ -298,6 +307,18 @@ TEST(FailingClose, OfTheOutputIsAWriteFailure)
             expectReport(result, c.report);
         }
     }
+}
+
+// A checkout under "My Projects" has a space in every path of its build,
+// where the loader's list of preloaded libraries splits.
+TEST(FailingClose, IsPreloadedFromAFolderWithASpace)
+{
+    const ScratchDir dir;
+    const std::filesystem::path folder = dir / "My Projects";
+    std::filesystem::create_directory(folder);
+    const std::filesystem::path shim = folder / std::filesystem::path(VELLIR_FAILING_CLOSE).filename();
+    std::filesystem::copy_file(VELLIR_FAILING_CLOSE, shim);
+    expectReport(runWithFailingClose(dir, shim, "blah.png", noisyPng(40, 30)), "Error: unable to write to stream\n");
 }
 
 }  // namespace
