@@ -15,6 +15,7 @@ import http.server
 import os
 import re
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
@@ -74,6 +75,9 @@ class Sysroot(unittest.TestCase):
 
         tree = self.scratch / "tree"
         shutil.copytree(SCRIPTS, tree / "scripts")
+        # A read-only source tree gives read-only copies, which the test writes into and removes.
+        for path in (tree / "scripts", *(tree / "scripts").rglob("*")):
+            path.chmod(path.stat().st_mode | stat.S_IWUSR)
         (tree / "build").mkdir()
         if planted:
             text = (SCRIPTS / "sysroot").read_text()
