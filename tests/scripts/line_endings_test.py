@@ -1,8 +1,8 @@
-"""A clone of the tree made with core.autocrlf=true, a habit from Windows,
-(of its last commit) has every file as the tree holds it: a script with CR LF lines cannot start
-("/usr/bin/env: 'bash\\r'"), and the tests read their expected texts byte for
-byte. Outside a git checkout of the tree (a tarball) there is no history to
-clone, and the test skips, saying so."""
+"""A clone of the tree's last commit made with core.autocrlf=true, a habit
+from Windows, has every file as the tree holds it: a script with CR LF lines
+cannot start ("/usr/bin/env: 'bash\\r'"), and the tests read their expected
+texts byte for byte. Outside a git checkout of the tree (a tarball) there is
+no history to clone, and the test skips, saying so."""
 
 import subprocess
 import sys
