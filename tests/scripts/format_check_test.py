@@ -1,8 +1,10 @@
 """scripts/format-check over small trees: a git checkout with files git does
-not track, a tree without git, and one unpacked inside another repository.
+not track, a tree without git, one unpacked inside another repository, and
+one it is run in with CDPATH exported, as every script finds its tree.
 Where the installed clang-format is not the tree's version the script checks
 nothing, and the test skips with its words."""
 
+import os
 import shutil
 import subprocess
 import sys
@@ -35,9 +37,13 @@ def git(folder, *words):
     subprocess.run([*GIT, *words], cwd=folder, check=True, capture_output=True)
 
 
-def format_check(tree):
-    run = subprocess.run([tree / "scripts" / "format-check"], capture_output=True, text=True, check=False)
+def format_check(tree, **options):
+    run = subprocess.run([tree / "scripts" / "format-check"], capture_output=True, text=True, check=False, **options)
     return run.returncode, run.stdout + run.stderr
+
+
+def all_laid_out(count):
+    return 0, f"scripts/format-check: all {count} C++ files are laid out as clang-format 14 lays them out\n"
 
 
 class FormatCheck(unittest.TestCase):
@@ -66,12 +72,21 @@ class FormatCheck(unittest.TestCase):
                     git(outer, "init", "-q")
                 tree = outer / "tree"
                 make_tree(tree, {"src/kept.cpp": LAID_OUT, "build/made.cpp": NOT_LAID_OUT})
-                self.assertEqual(format_check(tree), (0, "scripts/format-check: all 1 C++ files are laid out as "
-                                                         "clang-format 14 lays them out\n"))
+                self.assertEqual(format_check(tree), all_laid_out(1))
                 write_files(tree, {"src/drifted.h": NOT_LAID_OUT})
                 status, said = format_check(tree)
                 self.assertEqual(status, 1, said)
                 self.assertIn("src/drifted.h", said)
+
+    def test_run_by_a_relative_path_it_finds_its_tree_whatever_cdpath_holds(self):
+        # A folder on CDPATH with a scripts/ folder of its own would take the cd.
+        tree = self.scratch / "tree"
+        make_tree(tree, {"src/kept.cpp": LAID_OUT})
+        elsewhere = self.scratch / "elsewhere"
+        write_files(elsewhere, {"scripts/drifted.cpp": NOT_LAID_OUT})
+        run = subprocess.run(["scripts/format-check"], cwd=tree, env=dict(os.environ, CDPATH=str(elsewhere)),
+                             capture_output=True, text=True, check=False)
+        self.assertEqual((run.returncode, run.stdout + run.stderr), all_laid_out(1))
 
 
 def skip_unless_checkable():
