@@ -233,33 +233,50 @@ TEST(ClosedStandardStreams, HeldByNothingNoneIsGivenToAFileThatAReportCouldReach
 
 // ---- a CPU-time limit ----
 
-// blinded.png is a header, then 16 GB of ancillary chunks that libpng reads and
-// throws away, all but their headers a hole in the file: the run spends CPU
+// Appends ancillary chunks of 8 MB that libpng reads and throws away to
+// `file`, until one more would take it past `size` bytes: all but their
+// headers and CRCs a hole in the file, so that a file of many gigabytes takes
+// a few megabytes of disk.
+void growWithFiller(const std::filesystem::path& file, std::uintmax_t size)
+{
+    const Bytes filler = makeChunk("fiLl", Bytes(8'000'000, 0));
+    const auto crcOffset = static_cast<std::streamoff>(filler.size() - 4);
+    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out | std::ios::ate);
+    while (out && static_cast<std::uintmax_t>(out.tellp()) + filler.size() <= size) {
+        out.write(reinterpret_cast<const char*>(filler.data()), 8);
+        out.seekp(crcOffset - 8, std::ios::cur);
+        out.write(reinterpret_cast<const char*>(filler.data()) + crcOffset, 4);
+    }
+    out.close();
+    ASSERT_TRUE(out) << "the filler could not be written to " << file;
+}
+
+// blinded.png is a header, then 16 GB of ancillary chunks: the run spends CPU
 // time for many seconds, never waiting for input, and only its soft CPU-time
 // limit of one second can end it. Input from a pipe would not do: the kernel
 // charges processor time to whichever process runs at its clock tick, and
 // checks the limit against that charge, so a reader woken for each piece of
 // a starved feeder's output, and asleep again before the next tick, runs for
-// many seconds beyond its limit unnoticed. The hard limit lies far beyond,
-// and no core is dumped should the signal kill the program.
+// many seconds beyond its limit unnoticed. A 32-bit program opens no file
+// past 2 GiB, but reads on past it in one it holds open: the file grows to
+// its full size once the program has opened it. The hard limit lies far
+// beyond, and no core is dumped should the signal kill the program.
 TEST(CpuTimeLimit, TheSoftLimitGivesOneReport)
 {
     const ScratchDir dir;
-    const Bytes filler = makeChunk("fiLl", Bytes(8'000'000, 0));
-    const auto crcOffset = static_cast<std::ptrdiff_t>(filler.size() - 4);
-    std::ofstream input(dir / "blinded.png", std::ios::binary);
-    const Bytes header = pngSignature();
+    const std::filesystem::path input = dir / "blinded.png";
+    Bytes header = pngSignature();
     const Bytes ihdr = makeChunk("IHDR", ihdrData(8, 8, 8, pngRgb, false));
-    input.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
-    input.write(reinterpret_cast<const char*>(ihdr.data()), static_cast<std::streamsize>(ihdr.size()));
-    for (int chunk = 0; chunk < 2000; ++chunk) {
-        input.write(reinterpret_cast<const char*>(filler.data()), 8);
-        input.seekp(crcOffset - 8, std::ios::cur);
-        input.write(reinterpret_cast<const char*>(filler.data() + crcOffset), 4);
-    }
-    input.close();
-    ASSERT_TRUE(input) << "blinded.png could not be written";
-    const ProcessResult result = runScript(dir, "exec /usr/bin/prlimit --cpu=1:60 --core=0 \"$@\"");
+    header.insert(header.end(), ihdr.begin(), ihdr.end());
+    writeFileBytes(input, header);
+    growWithFiller(input, (std::uintmax_t {1} << 31) - 1);
+    const ProcessResult result = runWatched(
+        dir, "",
+        [&](const RunningProgram& program) {
+            ASSERT_TRUE(pollFor([&] { return program.holdsOpen(input); })) << "the program did not open blinded.png";
+            growWithFiller(input, 16'000'000'000);
+        },
+        Devices::machine, "/usr/bin/prlimit --cpu=1:60 --core=0");
     expectReport(result, "Error: Win32 Exception\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "blah.png"));
 }
