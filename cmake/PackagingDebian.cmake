@@ -38,3 +38,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 # After the contact, which signs the changelog's entries.
 include(${CMAKE_CURRENT_LIST_DIR}/DebianDocs.cmake)
+
+# The modes of the package's members come from the builder's umask until this
+# sets them; the files and folders inside hold the install's own modes.
+set(CPACK_VELLIR_PYTHON ${VELLIR_PYTHON})
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/CPackDebMemberModes.cmake)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/by_label.h"
+#include "support/preload.h"
 #include "support/process.h"
 #include "support/scratch_dir.h"
 
@@ -28,8 +29,8 @@ ProcessResult runFailingAt(int allocation, bool failRest)
 {
     const ScratchDir dir;
     std::filesystem::copy_file(VELLIR_SAMPLE, dir / "blinded.png");
-    vellir::testing::ProcessOptions options {
-        dir.path(), {{"LD_PRELOAD", VELLIR_FAILING_ALLOCATOR}, {"VELLIR_FAIL_AT", std::to_string(allocation)}}};
+    vellir::testing::ProcessOptions options {dir.path(), vellir::testing::preloading(VELLIR_FAILING_ALLOCATOR)};
+    options.environment.emplace_back("VELLIR_FAIL_AT", std::to_string(allocation));
     if (failRest) {
         options.environment.emplace_back("VELLIR_FAIL_REST", "1");
     }

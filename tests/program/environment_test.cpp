@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "support/png_fixture.h"
+#include "support/preload.h"
 #include "support/report.h"
 #include "support/skip.h"
 #include "watched_run.h"
@@ -232,27 +234,72 @@ TEST(ClosedStandardStreams, HeldByNothingNoneIsGivenToAFileThatAReportCouldReach
 
 // ---- a CPU-time limit ----
 
-// blinded.png is a pipe fed without end: a header, then ancillary chunks that
-// libpng reads and throws away, so the run spends CPU time for as long as it
-// lasts and only its soft CPU-time limit of one second can end it. The limit
-// binds the program, not the shell that feeds it; the hard limit lies far
+// Appends ancillary chunks of 8 MB that libpng reads and throws away to
+// `file`, until one more would take it past `size` bytes: all but their
+// headers and CRCs a hole in the file, so that a file of many gigabytes takes
+// a few megabytes of disk.
+void growWithFiller(const std::filesystem::path& file, std::uintmax_t size)
+{
+    const Bytes filler = makeChunk("fiLl", Bytes(8'000'000, 0));
+    const auto crcOffset = static_cast<std::streamoff>(filler.size() - 4);
+    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out | std::ios::ate);
+    while (out && static_cast<std::uintmax_t>(out.tellp()) + filler.size() <= size) {
+        out.write(reinterpret_cast<const char*>(filler.data()), 8);
+        out.seekp(crcOffset - 8, std::ios::cur);
+        out.write(reinterpret_cast<const char*>(filler.data()) + crcOffset, 4);
+    }
+    out.close();
+    ASSERT_TRUE(out) << "the filler could not be written to " << file;
+}
+
+// blinded.png is a header, then 16 GB of ancillary chunks: the run spends CPU
+// time for many seconds, never waiting for input, and only its soft CPU-time
+// limit of one second can end it. Input from a pipe would not do: the kernel
+// charges processor time to whichever process runs at its clock tick, and
+// checks the limit against that charge, so a reader woken for each piece of
+// a starved feeder's output, and asleep again before the next tick, runs for
+// many seconds beyond its limit unnoticed. A 32-bit program opens no file
+// past 2 GiB, but reads on past it in one it holds open: the file grows to
+// its full size once the program has opened it. The hard limit lies far
 // beyond, and no core is dumped should the signal kill the program.
 TEST(CpuTimeLimit, TheSoftLimitGivesOneReport)
 {
     const ScratchDir dir;
+    const std::filesystem::path input = dir / "blinded.png";
     Bytes header = pngSignature();
     const Bytes ihdr = makeChunk("IHDR", ihdrData(8, 8, 8, pngRgb, false));
     header.insert(header.end(), ihdr.begin(), ihdr.end());
-    writeFileBytes(dir / "header", header);
-    writeFileBytes(dir / "filler", makeChunk("fiLl", Bytes(std::size_t {1} << 20, 0)));
-    std::filesystem::create_symlink("/proc/self/fd/0", dir / "blinded.png");
-    const std::string feedWithoutEnd = "{ cat header && while cat filler; do :; done; } 2>/dev/null";
-    const ProcessResult result = runScript(dir, feedWithoutEnd + " | exec /usr/bin/prlimit --cpu=1:60 --core=0 \"$@\"");
+    writeFileBytes(input, header);
+    growWithFiller(input, (std::uintmax_t {1} << 31) - 1);
+    const ProcessResult result = runWatched(
+        dir, "",
+        [&](const RunningProgram& program) {
+            ASSERT_TRUE(pollFor([&] { return program.holdsOpen(input); })) << "the program did not open blinded.png";
+            growWithFiller(input, 16'000'000'000);
+        },
+        Devices::machine, "/usr/bin/prlimit --cpu=1:60 --core=0");
     expectReport(result, "Error: Win32 Exception\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "blah.png"));
 }
 
 // ---- a failing close ----
+
+// The program run on `input` with `shim`, the failing close, preloaded and told
+// to fail for `failing`. AddressSanitizer wants its runtime first among the
+// libraries; the shim comes before it, and intercepts nothing of the
+// sanitizer's.
+ProcessResult runWithFailingClose(const ScratchDir& dir, const std::filesystem::path& shim, const char* failing,
+                                  const Bytes& input)
+{
+    const char* const sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    const std::string asanOptions
+        = std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") + ":verify_asan_link_order=0";
+    writeFileBytes(dir / "blinded.png", input);
+    ProcessOptions options {dir.path(), preloading(shim)};
+    options.environment.insert(options.environment.end(),
+                               {{"VELLIR_FAIL_CLOSE", failing}, {"ASAN_OPTIONS", asanOptions}});
+    return runProcess(VELLIR_COMPOSE, {}, options);
+}
 
 // The preloaded close fails for the file it is told of. Only the output's
 // close can lose data, so only its failure is reported.
@@ -266,20 +313,11 @@ TEST(FailingClose, OfTheOutputIsAWriteFailure)
         {"blah.png", "Error: unable to write to stream\n"},
         {"blinded.png", ""},
     };
-    // AddressSanitizer wants its runtime first among the libraries; the shim
-    // comes before it, and intercepts nothing of the sanitizer's.
-    const char* const sanitizerOptions = std::getenv("ASAN_OPTIONS");
-    const std::string asanOptions
-        = std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") + ":verify_asan_link_order=0";
     const Bytes input = noisyPng(40, 30);
     for (const CloseCase& c : cases) {
         SCOPED_TRACE(c.failing);
         const ScratchDir dir;
-        writeFileBytes(dir / "blinded.png", input);
-        const ProcessOptions options {
-            dir.path(),
-            {{"LD_PRELOAD", VELLIR_FAILING_CLOSE}, {"VELLIR_FAIL_CLOSE", c.failing}, {"ASAN_OPTIONS", asanOptions}}};
-        const ProcessResult result = runProcess(VELLIR_COMPOSE, {}, options);
+        const ProcessResult result = runWithFailingClose(dir, VELLIR_FAILING_CLOSE, c.failing, input);
         if (c.report.empty()) {
             expectSilentSuccess(result);
             EXPECT_EQ(outputIn(dir), plainOutput(input));
@@ -287,6 +325,18 @@ TEST(FailingClose, OfTheOutputIsAWriteFailure)
             expectReport(result, c.report);
         }
     }
+}
+
+// A checkout under "My Projects" has a space in every path of its build,
+// where the loader's list of preloaded libraries splits.
+TEST(FailingClose, IsPreloadedFromAFolderWithASpace)
+{
+    const ScratchDir dir;
+    const std::filesystem::path folder = dir / "My Projects";
+    std::filesystem::create_directory(folder);
+    const std::filesystem::path shim = folder / std::filesystem::path(VELLIR_FAILING_CLOSE).filename();
+    std::filesystem::copy_file(VELLIR_FAILING_CLOSE, shim);
+    expectReport(runWithFailingClose(dir, shim, "blah.png", noisyPng(40, 30)), "Error: unable to write to stream\n");
 }
 
 }  // namespace

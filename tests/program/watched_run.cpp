@@ -157,7 +157,8 @@ fs::path RunningProgram::openFile(int descriptor) const
     return fs::read_symlink("/proc/" + std::to_string(pid_) + "/fd/" + std::to_string(descriptor), error);
 }
 
-ProcessResult runWatched(const ScratchDir& dir, const std::string& redirections, const Watcher& watch, Devices devices)
+ProcessResult runWatched(const ScratchDir& dir, const std::string& redirections, const Watcher& watch, Devices devices,
+                         const std::string& launcher)
 {
     const ScratchDir own;
     const fs::path processIdFile = own / "pid";
@@ -174,7 +175,7 @@ ProcessResult runWatched(const ScratchDir& dir, const std::string& redirections,
     };
     // The shell's process becomes the program's (or its emulator's, which
     // takes the program's signals), so its number is the program's.
-    const std::string script = "echo $$ > \"$0\" && exec \"$@\" " + redirections;
+    const std::string script = "echo $$ > \"$0\" && exec " + launcher + " \"$@\" " + redirections;
     // The watcher starts once the shell's process exists: under qemu-user, a
     // process forked while another of its threads runs may hang before it execs.
     // A jthread is joined also when reading the output throws after it started.

@@ -73,7 +73,9 @@ ProcessResult runScript(const ScratchDir& dir, const std::string& script, Device
 // (such as ">&-") as it becomes the program, and hands its process to
 // `watch`, if any. A watcher relies on the program still running when it
 // starts, for a program that has ended may be gone before it can be reached.
+// `launcher`, if given, is the words of a program of the build machine that
+// starts the program in the same process, such as `/usr/bin/prlimit --cpu=1`.
 ProcessResult runWatched(const ScratchDir& dir, const std::string& redirections, const Watcher& watch,
-                         Devices devices = Devices::machine);
+                         Devices devices = Devices::machine, const std::string& launcher = "");
 
 }  // namespace vellir::testing

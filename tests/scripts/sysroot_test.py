@@ -18,6 +18,7 @@ import http.server
 import os
 import re
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
@@ -128,6 +129,9 @@ class Sysroot(unittest.TestCase):
         (tree / "cmake").mkdir()
         for toolchain in TOOLCHAINS.glob("debian-*.cmake"):
             shutil.copy(toolchain, tree / "cmake")
+        # A read-only source tree gives read-only copies, which the test writes into and removes.
+        for path in (tree / "scripts", *(tree / "scripts").rglob("*")):
+            path.chmod(path.stat().st_mode | stat.S_IWUSR)
         (tree / "build").mkdir()
         if planted:
             text = (SCRIPTS / "sysroot").read_text()

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/scratch_root.h"
+
 namespace vellir::testing {
 
 namespace fs = std::filesystem;
@@ -15,7 +17,7 @@ ScratchDir::ScratchDir()
     std::random_device seed;
     std::mt19937_64 names(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path candidate = fs::temp_directory_path() / ("vellir-test-" + std::to_string(names()));
+        const fs::path candidate = scratchRoot() / std::to_string(names());
         if (fs::create_directory(candidate)) {
             path_ = candidate;
             return;

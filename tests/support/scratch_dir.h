@@ -4,8 +4,8 @@
 
 namespace vellir::testing {
 
-// A fresh, empty directory under the system's temporary directory, removed
-// with everything in it when the object goes.
+// A fresh, empty directory in the test process's scratch root, removed with
+// everything in it when the object goes.
 class ScratchDir {
 public:
     ScratchDir();
