@@ -43,8 +43,10 @@ void loadPng(benchmark::State& state)
 BENCHMARK(loadPng)->Arg(256)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 // The reader on the formats whose rows differ most in size against their
-// pixels, with and without Adam7 interlacing. Making the input holds no image
-// whole, so a run of one of these alone peaks at what the reader spends.
+// pixels, and on one of each way it holds Adam7 passes (all of them for 8-bit
+// grey; all but the last for grey and alpha; fewer for colour), with and
+// without interlacing. Making the input holds no image whole, so a run of one
+// of these alone peaks at what the reader spends.
 void loadFormat(benchmark::State& state, vellir::bench::PngFormat format, bool interlaced)
 {
     bindOnce();
@@ -58,11 +60,14 @@ void loadFormat(benchmark::State& state, vellir::bench::PngFormat format, bool i
     std::remove(file.c_str());
 }
 constexpr vellir::bench::PngFormat grey8 {PNG_COLOR_TYPE_GRAY, 8};
+constexpr vellir::bench::PngFormat greyAlpha8 {PNG_COLOR_TYPE_GRAY_ALPHA, 8};
 constexpr vellir::bench::PngFormat rgb8 {PNG_COLOR_TYPE_RGB, 8};
 constexpr vellir::bench::PngFormat rgba8 {PNG_COLOR_TYPE_RGB_ALPHA, 8};
 constexpr vellir::bench::PngFormat rgba16 {PNG_COLOR_TYPE_RGB_ALPHA, 16};
 BENCHMARK_CAPTURE(loadFormat, grey8, grey8, false)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(loadFormat, grey8_adam7, grey8, true)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(loadFormat, greyAlpha8, greyAlpha8, false)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(loadFormat, greyAlpha8_adam7, greyAlpha8, true)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(loadFormat, rgb8, rgb8, false)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(loadFormat, rgb8_adam7, rgb8, true)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(loadFormat, rgba8, rgba8, false)->Arg(2000)->Unit(benchmark::kMillisecond);

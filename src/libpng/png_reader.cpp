@@ -204,9 +204,10 @@ private:
 // as fit together in one byte a pixel, a quarter of the image's pixel bytes.
 // Placed at once, a short file's first passes would touch whole rows of an
 // image it never fills; held, they cost what they hold, and a whole image
-// costs about a quarter more. The passes after them are placed at once: by
-// their first row the file has shown that it holds the held ones, and the
-// image rows they touch are a few times that. The pixels are counted as if
+// costs about a quarter more. The passes after them are placed as they
+// arrive; by then the file has shown that it holds the held ones, whose cost
+// is a quarter of the image's pixels, and the rows that the held ones are
+// placed into follow the rows that arrive. The pixels are counted as if
 // the image filled whole 8 × 8 blocks of the pattern, so that an odd size,
 // whose passes round up, holds the passes that an even one does.
 std::size_t heldPassCount(const PngHeader& header)
@@ -226,51 +227,100 @@ std::size_t heldPassCount(const PngHeader& header)
     return count;
 }
 
+// The held passes, kept as libpng delivers them and placed into the image no
+// further down than the file's data has reached, each freed once it is all
+// placed.
+class HeldPasses {
+public:
+    HeldPasses(const PngHeader& header, const PassPlacer& placer)
+        : header_(header), placer_(placer), count_(heldPassCount(header))
+    {
+    }
+
+    bool holds(std::size_t pass) const { return pass < count_; }
+
+    void hold(std::size_t pass, png_uint_32 passY, const png_byte* row)
+    {
+        const PassSize size(adam7Passes[pass], header_);
+        if (passY == 0) {
+            rows_[pass] = allocateBytes(size.rowBytes * size.rows);
+            bytes_ += size.rowBytes * size.rows;
+        }
+        std::memcpy(rows_[pass].get() + size.rowBytes * passY, row, size.rowBytes);
+    }
+
+    // What the held passes take, once they are all in.
+    std::uint64_t bytes() const { return bytes_; }
+
+    // Places the held rows that fall on image rows up to `lastRow`.
+    void placeThrough(std::uint64_t lastRow)
+    {
+        for (std::size_t p = 0; p < count_; ++p) {
+            if (rows_[p] == nullptr) {
+                continue;
+            }
+            const Adam7Pass& pass = adam7Passes[p];
+            const PassSize size(pass, header_);
+            for (; placed_[p] < size.rows && pass.firstRow + std::uint64_t {placed_[p]} * pass.rowStep <= lastRow;
+                 ++placed_[p]) {
+                placer_.place(pass, size, placed_[p], rows_[p].get() + size.rowBytes * placed_[p]);
+            }
+            if (placed_[p] == size.rows) {
+                rows_[p].reset();
+            }
+        }
+    }
+
+    void placeAll() { placeThrough(header_.height); }
+
+private:
+    const PngHeader& header_;
+    const PassPlacer& placer_;
+    std::size_t count_;
+    std::array<ByteBuffer, adam7Passes.size()> rows_;
+    std::array<png_uint_32, adam7Passes.size()> placed_ {};
+    std::uint64_t bytes_ = 0;
+};
+
 // libpng delivers the seven passes in turn, each as its own small image, and
-// skips the empty ones. The held passes are placed once a later pass has
-// delivered a row, or the last pass has ended: their rows are then no more
-// than a part of what the file has shown it holds.
+// skips the empty ones. A row of a pass placed at once takes the held rows
+// above the next row of its pass with it: a short file touches no image row
+// below what its data reached, however few pages a row spans. Once four times
+// the bytes delivered cover the image's pixels and the held passes together,
+// placing the rest costs no more than the file has shown it holds, and the
+// held passes are placed whole and freed, so a complete file spends on them
+// what it did when they were placed at the first row of the next pass.
 void readInterlaced(PngCall& call, const PngReadStructs& structs, const PngHeader& header, RowConverter convert,
                     std::span<const Pixel> palette, Pixel* pixels)
 {
     // libpng writes an image row's worth of bytes even for the row of a pass.
     const auto passRow = allocateBytes(header.rowBytes);
     const PassPlacer placer(convert, palette, header.width, pixels);
-    const std::size_t heldPasses = heldPassCount(header);
-    std::array<ByteBuffer, adam7Passes.size()> held;
-    const auto placeHeld = [&] {
-        for (std::size_t p = 0; p < heldPasses; ++p) {
-            if (held[p] == nullptr) {
-                continue;
-            }
-            const PassSize size(adam7Passes[p], header);
-            for (png_uint_32 passY = 0; passY < size.rows; ++passY) {
-                placer.place(adam7Passes[p], size, passY, held[p].get() + size.rowBytes * passY);
-            }
-            held[p].reset();
-        }
-    };
+    HeldPasses held(header, placer);
+    const std::uint64_t imageBytes = std::uint64_t {header.width} * header.height * sizeof(Pixel);
+    std::uint64_t delivered = 0;
     for (std::size_t p = 0; p < adam7Passes.size(); ++p) {
-        const PassSize size(adam7Passes[p], header);
+        const Adam7Pass& pass = adam7Passes[p];
+        const PassSize size(pass, header);
         if (size.isEmpty()) {
             continue;
         }
         for (png_uint_32 passY = 0; passY < size.rows; ++passY) {
             readRow(call, structs, passRow.get());
-            if (p < heldPasses) {
-                if (passY == 0) {
-                    held[p] = allocateBytes(size.rowBytes * size.rows);
-                }
-                std::memcpy(held[p].get() + size.rowBytes * passY, passRow.get(), size.rowBytes);
-            } else {
-                if (passY == 0) {
-                    placeHeld();
-                }
-                placer.place(adam7Passes[p], size, passY, passRow.get());
+            delivered += size.rowBytes;
+            if (held.holds(p)) {
+                held.hold(p, passY, passRow.get());
+                continue;
             }
+            if (4 * delivered >= imageBytes + held.bytes()) {
+                held.placeAll();
+            } else {
+                held.placeThrough(pass.firstRow + std::uint64_t {passY + 1} * pass.rowStep - 1);
+            }
+            placer.place(pass, size, passY, passRow.get());
         }
     }
-    placeHeld();
+    held.placeAll();
 }
 
 }  // namespace

@@ -232,6 +232,45 @@ TEST(ClosedStandardStreams, HeldByNothingNoneIsGivenToAFileThatAReportCouldReach
     }
 }
 
+// Holding a closed stream with a pipe costs that descriptor and no other: the
+// pipe's other end is closed at once. So without /dev/null, under the lowest
+// limit of descriptors at which a run with all three streams open composes,
+// a run with any of them closed composes too; an end left open would take the
+// descriptor that loading libpng or opening a file needs.
+TEST(ClosedStandardStreams, HeldByAPipeCostsThatDescriptorAlone)
+{
+    const std::string unavailable = whyNoRunWithoutDevices();
+    if (!unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
+    }
+    const Bytes input = noisyPng(60, 40);
+    const Bytes wanted = plainOutput(input);
+    // What keeps a run within `limit` descriptors from composing: its status
+    // and line, or a blah.png unlike the plain run's; empty when it composes.
+    const auto failureWithin = [&](int limit, const std::string& redirections) -> std::string {
+        const ScratchDir dir;
+        writeFileBytes(dir / "blinded.png", input);
+        const ProcessResult result = runScript(
+            dir, "exec /usr/bin/prlimit --nofile=" + std::to_string(limit) + " \"$@\" " + redirections, Devices::none);
+        if (result.status != 0 || !result.err.empty()) {
+            return "status " + std::to_string(result.status) + ", '" + result.out + result.err + "'";
+        }
+        return std::filesystem::exists(dir / "blah.png") && readFileBytes(dir / "blah.png") == wanted
+            ? ""
+            : "blah.png is not the plain run's";
+    };
+    constexpr int mostDescriptors = 64;
+    int lowest = 3;
+    while (lowest <= mostDescriptors && !failureWithin(lowest, "").empty()) {
+        ++lowest;
+    }
+    ASSERT_LE(lowest, mostDescriptors) << "no run composes within " << mostDescriptors << " descriptors";
+    for (const ClosedStreams& closing : closings) {
+        EXPECT_EQ(failureWithin(lowest, closing.redirections()), "")
+            << closing.label << ", within " << lowest << " descriptors, the fewest a run with none closed needs";
+    }
+}
+
 // ---- a CPU-time limit ----
 
 // Appends ancillary chunks of 8 MB that libpng reads and throws away to

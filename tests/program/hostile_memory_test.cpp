@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(Interlacing, HostileMemory, ::testing::Values(false, tr
 
 // An interlaced image whose file ends early, after or inside one of its passes.
 struct ShortImage {
-    const char* name;
+    std::string name;
     std::uint32_t width;
     std::uint32_t height;
     int bitDepth;
@@ -283,39 +283,59 @@ struct ShortImage {
     unsigned bitsPerPixel;
 };
 
-// Where a file's data ends: after its first `passes` passes, or half-way
-// through the rows of the one after them.
+// Where a file's data ends: after its first `passes` passes, or after the
+// first row of the one after them, or half-way through its rows.
 struct Cut {
+    enum class OfTheNext { nothing, firstRow, half };
     std::size_t passes;
-    bool halfOfTheNext;
+    OfTheNext ofTheNext;
 };
 
 std::string nameOf(const Cut& cut)
 {
-    return cut.halfOfTheNext ? "half-way through pass " + std::to_string(cut.passes + 1)
-                             : "after pass " + std::to_string(cut.passes);
+    const std::string next = std::to_string(cut.passes + 1);
+    switch (cut.ofTheNext) {
+    case Cut::OfTheNext::firstRow: return "after the first row of pass " + next;
+    case Cut::OfTheNext::half: return "half-way through pass " + next;
+    default: return "after pass " + std::to_string(cut.passes);
+    }
 }
 
 std::vector<RowRun> rowsUpTo(const ShortImage& image, const Cut& cut)
 {
     std::vector<RowRun> runs = passRows(image.width, image.height, image.bitsPerPixel, true);
-    runs.resize(cut.passes + (cut.halfOfTheNext ? 1 : 0));
-    if (cut.halfOfTheNext) {
+    runs.resize(cut.passes + (cut.ofTheNext == Cut::OfTheNext::nothing ? 0 : 1));
+    if (cut.ofTheNext == Cut::OfTheNext::firstRow) {
+        runs.back().rows = std::min<std::uint64_t>(runs.back().rows, 1);
+    } else if (cut.ofTheNext == Cut::OfTheNext::half) {
         runs.back().rows /= 2;
     }
     return runs;
 }
 
-// The same image without interlacing, holding as many bytes of rows as `runs`.
+// The chunks before the image data: the header, and a palette of one colour
+// for a palette image, whose all-zero rows index only that.
+Bytes headerOf(const ShortImage& image, bool interlaced)
+{
+    Bytes chunks = header(image.width, image.height, image.bitDepth, image.colourType, interlaced);
+    if (image.colourType == pngPalette) {
+        const Bytes palette = makeChunk("PLTE", std::array<std::uint8_t, 3> {});
+        chunks.insert(chunks.end(), palette.begin(), palette.end());
+    }
+    return chunks;
+}
+
+// The same image without interlacing, holding as many bytes of rows as `runs`
+// and never the whole image: the passes of a narrow image of a few bits a
+// pixel, a filter byte and a rounded byte on each of their rows, can hold
+// more bytes than all of its plain rows.
 Bytes plainFileHolding(const ShortImage& image, std::span<const RowRun> runs)
 {
     const RowRun row = passRows(image.width, image.height, image.bitsPerPixel, false).front();
-    const std::uint64_t rows = (bytesOf(runs) + row.rowBytes - 1) / row.rowBytes;
-    return pngFile({header(image.width, image.height, image.bitDepth, image.colourType, false),
-                    zeroRows(std::vector<RowRun> {{rows, row.rowBytes}}), end()});
+    const std::uint64_t rows
+        = std::min<std::uint64_t>((bytesOf(runs) + row.rowBytes - 1) / row.rowBytes, image.height - 1);
+    return pngFile({headerOf(image, false), zeroRows(std::vector<RowRun> {{rows, row.rowBytes}}), end()});
 }
-
-class ShortInterlacedFile : public ::testing::TestWithParam<ShortImage> { };
 
 // What libpng's and the program's own code may add to a short interlaced
 // file's cost. Under an emulator the peak counted is the emulator's, and its
@@ -332,9 +352,8 @@ constexpr long ownCostKiB = 2 * 1024;
 // bytes of rows cost without interlacing, and ownCostKiB. Spread over whole
 // rows of the image as they arrive, the rows of the early passes would cost up
 // to 32 times as much for 8-bit grey.
-TEST_P(ShortInterlacedFile, CostsWhatItsPassesHoldAsWithoutInterlacing)
+void expectCostsWhatItsRowsHold(const ShortImage& image, std::span<const Cut> cuts)
 {
-    const ShortImage& image = GetParam();
     const char* const notEnoughImageData = "Error: loadPNG: Not enough image data\n";
     const auto peakOf = [&](const Bytes& file) {
         const ScratchDir dir;
@@ -343,15 +362,10 @@ TEST_P(ShortInterlacedFile, CostsWhatItsPassesHoldAsWithoutInterlacing)
         expectReport(result, notEnoughImageData);
         return result.peakMemoryKiB;
     };
-    const Bytes noRows
-        = pngFile({header(image.width, image.height, image.bitDepth, image.colourType, true), tinyImageData(), end()});
-    const long basePeak = peakOf(noRows);
-    const Cut cuts[]
-        = {{1, false}, {2, false}, {3, false}, {4, false}, {5, false}, {6, false}, {0, true}, {5, true}, {6, true}};
+    const long basePeak = peakOf(pngFile({headerOf(image, true), tinyImageData(), end()}));
     for (const Cut& cut : cuts) {
         const std::vector<RowRun> runs = rowsUpTo(image, cut);
-        const Bytes file = pngFile(
-            {header(image.width, image.height, image.bitDepth, image.colourType, true), zeroRows(runs), end()});
+        const Bytes file = pngFile({headerOf(image, true), zeroRows(runs), end()});
         SCOPED_TRACE(nameOf(cut) + ", " + std::to_string(bytesOf(runs)) + " bytes of rows in "
                      + std::to_string(file.size()) + " bytes");
         const long peak = peakOf(file);
@@ -367,6 +381,16 @@ TEST_P(ShortInterlacedFile, CostsWhatItsPassesHoldAsWithoutInterlacing)
     }
 }
 
+class ShortInterlacedFile : public ::testing::TestWithParam<ShortImage> { };
+
+TEST_P(ShortInterlacedFile, CostsWhatItsPassesHoldAsWithoutInterlacing)
+{
+    using enum Cut::OfTheNext;
+    const Cut cuts[] = {{1, nothing}, {2, nothing}, {3, nothing}, {4, nothing}, {5, nothing},
+                        {6, nothing}, {0, half},    {5, half},    {6, half}};
+    expectCostsWhatItsRowsHold(GetParam(), cuts);
+}
+
 // Wide and narrow, even and odd sizes, and each way the reader holds passes:
 // every pass (1- and 8-bit grey), all but the last (8-bit grey and alpha), all
 // but the last two (8-bit colour), the first four (16-bit colour).
@@ -377,7 +401,66 @@ const ShortImage shortImages[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Images, ShortInterlacedFile, ::testing::ValuesIn(shortImages),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         [](const auto& test) { return test.param.name; });
+
+// Every colour type and depth, at widths whose rows span from a few bytes of a
+// page to a few pages, on both sides of the page boundaries that rows of
+// 4-byte pixels cross, cut after the first row of each pass: once the passes
+// that are placed as they arrive begin, the held ones must go no further into
+// the image's pixels than the rows have reached. Each image has about the same
+// pixels, enough that touching every page of them shows against the rows that
+// reached them, and no more than a hundred thousand rows.
+std::vector<ShortImage> imagesOfEveryFormat()
+{
+    struct Format {
+        const char* name;
+        int bitDepth;
+        int colourType;
+        unsigned bitsPerPixel;
+    };
+    const Format formats[] = {
+        {"Grey1", 1, pngGrey, 1},
+        {"Grey2", 2, pngGrey, 2},
+        {"Grey4", 4, pngGrey, 4},
+        {"Grey8", 8, pngGrey, 8},
+        {"Grey16", 16, pngGrey, 16},
+        {"Palette1", 1, pngPalette, 1},
+        {"Palette2", 2, pngPalette, 2},
+        {"Palette4", 4, pngPalette, 4},
+        {"Palette8", 8, pngPalette, 8},
+        {"GreyAlpha8", 8, pngGreyAlpha, 16},
+        {"GreyAlpha16", 16, pngGreyAlpha, 32},
+        {"Rgb8", 8, pngRgb, 24},
+        {"Rgb16", 16, pngRgb, 48},
+        {"Rgba8", 8, pngRgba, 32},
+        {"Rgba16", 16, pngRgba, 64},
+    };
+    const std::uint32_t widths[]
+        = {1, 5, 64, 333, 1000, 1023, 1024, 1025, 1500, 2047, 2048, 2049, 2800, 3071, 3072, 3500};
+    constexpr std::uint32_t pixels = 8'000'000;
+    constexpr std::uint32_t mostRows = 100'000;
+    std::vector<ShortImage> images;
+    for (const Format& format : formats) {
+        for (const std::uint32_t width : widths) {
+            const std::uint32_t height = std::min(pixels / width, mostRows);
+            images.push_back({std::string(format.name) + "_" + std::to_string(width) + "x" + std::to_string(height),
+                              width, height, format.bitDepth, format.colourType, format.bitsPerPixel});
+        }
+    }
+    return images;
+}
+
+class ShortInterlacedFileOfEveryFormat : public ::testing::TestWithParam<ShortImage> { };
+
+TEST_P(ShortInterlacedFileOfEveryFormat, CostsWhatItsRowsHoldAfterEachFirstRow)
+{
+    using enum Cut::OfTheNext;
+    const Cut cuts[] = {{1, firstRow}, {2, firstRow}, {3, firstRow}, {4, firstRow}, {5, firstRow}, {6, firstRow}};
+    expectCostsWhatItsRowsHold(GetParam(), cuts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, ShortInterlacedFileOfEveryFormat, ::testing::ValuesIn(imagesOfEveryFormat()),
+                         [](const auto& test) { return test.param.name; });
 
 }  // namespace
 }  // namespace vellir::testing
