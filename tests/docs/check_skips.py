@@ -9,7 +9,10 @@ and the documents that describe them against each other:
   the tests that the list allows that build alone to skip and no others: each
   test by the last part of its name (after its last "/", or its ".");
 - the section "Tests that skip" of CONTRIBUTING.md names, in code spans, each
-  test that the list allows every build to skip.
+  test that the list allows every build to skip;
+- no test skips past the list: GoogleTest's GTEST_SKIP appears only in
+  tests/support/skip.h, which asks the list, and CTest's SKIP_RETURN_CODE only
+  in cmake/AllowedSkips.cmake, which does too.
 
   check_skips.py --root DIR
       prints what it checked, or each difference, with the places it lies
@@ -31,6 +34,9 @@ EVERY_BUILD = "*"
 ENTRY = re.compile(r"^(?P<test>[A-Za-z0-9_./*]+) +\| +(?P<builds>[^|]*[^| ]) +\| +(?P<why>[^|;]+)$")
 HEADING = re.compile(r"^#{1,6}\s+(.*?)\s*$")
 CODE_SPAN = re.compile(r"`([^`]+)`")
+# Where each way of skipping may be spelled: the one place that asks the list.
+SKIP_WAYS = {"GTEST_SKIP": ("tests/support/skip.h", ("tests",), ("*.cpp", "*.h")),
+             "SKIP_RETURN_CODE": ("cmake/AllowedSkips.cmake", ("tests", "cmake"), ("CMakeLists.txt", "*.cmake"))}
 
 
 @dataclass(frozen=True)
@@ -106,6 +112,15 @@ def check(root):
         if EVERY_BUILD in skip.builds and skip.test not in spans:
             errors.append(f"{SECTION_DOCUMENT}: \"{SECTION_HEADING}\" does not name {skip.test}, which "
                           f"{LIST}:{skip.line} allows every build to skip")
+    for way, (place, folders, patterns) in SKIP_WAYS.items():
+        for folder in folders:
+            for path in sorted(p for pattern in patterns for p in (root / folder).rglob(pattern)):
+                name = path.relative_to(root).as_posix()
+                if name == place:
+                    continue
+                for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+                    if way in line:
+                        errors.append(f"{name}:{number}: skips by {way}, past {LIST}; only {place} may")
     return errors, skips, named
 
 

@@ -19,9 +19,15 @@ TABLE = ("# Architectures\n\n## What skips where, and why\n\n| preset | tests | 
 SECTION = "# Contributing\n\n## Tests that skip\n\nAs root `Suite.AsRoot` skips.\n\n## Other\n"
 
 
-def check(skips=SKIPS, table=TABLE, section=SECTION):
+SKIPPING = {"tests/support/skip.h": "#define VELLIR_SKIP(why) GTEST_SKIP() << why\n",
+            "cmake/AllowedSkips.cmake": "set_tests_properties(${test} PROPERTIES SKIP_RETURN_CODE ${status})\n",
+            "tests/a/a_test.cpp": "VELLIR_SKIP(\"no trap\");\n", "tests/a/CMakeLists.txt": "vellir_allow_skip(a 77)\n"}
+
+
+def check(skips=SKIPS, table=TABLE, section=SECTION, skipping=None):
     return run_checker(CHECKER, {"CMakePresets.json": json.dumps(PRESETS), "tests/skips.txt": skips,
-                                 "doc/architectures.md": table, "CONTRIBUTING.md": section})
+                                 "doc/architectures.md": table, "CONTRIBUTING.md": section,
+                                 **SKIPPING, **(skipping or {})})
 
 
 class Skips(unittest.TestCase):
@@ -61,6 +67,18 @@ class Skips(unittest.TestCase):
         for label, skips, table, section, wanted in cases:
             with self.subTest(label):
                 self.assertEqual(check(skips, table, section), (1, wanted))
+
+    def test_a_skip_past_the_list_is_found(self):
+        cases = [
+            ("GoogleTest's own skip", {"tests/a/a_test.cpp": "int x;\n    GTEST_SKIP() << \"no trap\";\n"},
+             ["tests/a/a_test.cpp:2: skips by GTEST_SKIP, past tests/skips.txt; only tests/support/skip.h may"]),
+            ("CTest's own skip", {"tests/a/CMakeLists.txt": "set_tests_properties(a PROPERTIES SKIP_RETURN_CODE 77)\n"},
+             ["tests/a/CMakeLists.txt:1: skips by SKIP_RETURN_CODE, past tests/skips.txt; only "
+              "cmake/AllowedSkips.cmake may"]),
+        ]
+        for label, skipping, wanted in cases:
+            with self.subTest(label):
+                self.assertEqual(check(skipping=skipping), (1, wanted))
 
 
 if __name__ == "__main__":

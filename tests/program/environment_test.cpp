@@ -241,7 +241,7 @@ TEST(ClosedStandardStreams, HeldByAPipeCostsThatDescriptorAlone)
 {
     const std::string unavailable = whyNoRunWithoutDevices();
     if (!unavailable.empty()) {
-        GTEST_SKIP() << unavailable;
+        VELLIR_SKIP(unavailable);
     }
     const Bytes input = noisyPng(60, 40);
     const Bytes wanted = plainOutput(input);
