@@ -8,9 +8,9 @@ install(FILES ${VELLIR_PNG_PREFIX}/bin/libpng.dll DESTINATION .)
 # its debug information stays in the libpng build.
 vellir_install_stripping(libpng.dll ${CMAKE_STRIP} --strip-all)
 
-# The versions that the note names: libpng's from the headers it was built
-# with, zlib's from the target's zlib.h, which is built into libpng.dll.
-find_file(VELLIR_ZLIB_HEADER zlib.h REQUIRED)
+# The versions that the note names, from the headers that libpng.dll was built
+# with: libpng's and that of the zlib built into it, installed beside them.
+set(VELLIR_ZLIB_HEADER ${VELLIR_PNG_PREFIX}/include/zlib.h)
 file(STRINGS ${VELLIR_PNG_PREFIX}/include/png.h libpng_version REGEX "^#define PNG_LIBPNG_VER_STRING ")
 file(STRINGS ${VELLIR_ZLIB_HEADER} zlib_version REGEX "^#define ZLIB_VERSION ")
 string(REGEX REPLACE "^.*\"(.+)\".*$" "\\1" VELLIR_LIBPNG_VERSION "${libpng_version}")
