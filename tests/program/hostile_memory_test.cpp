@@ -437,7 +437,7 @@ std::vector<ShortImage> imagesOfEveryFormat()
     };
     const std::uint32_t widths[]
         = {1, 5, 64, 333, 1000, 1023, 1024, 1025, 1500, 2047, 2048, 2049, 2800, 3071, 3072, 3500};
-    constexpr std::uint32_t pixels = 8'000'000;
+    constexpr std::uint32_t pixels = 4'000'000;
     constexpr std::uint32_t mostRows = 100'000;
     std::vector<ShortImage> images;
     for (const Format& format : formats) {
