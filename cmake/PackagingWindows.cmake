@@ -1,7 +1,7 @@
 # Windows: a zip to unpack anywhere, holding the program, the libpng.dll it
 # loads from its own folder, a note on how to run it, and the licences of
 # what it holds. The program needs no other DLL than the system's, so nothing
-# else goes in.
+# else goes in. The 32-bit and the 64-bit build make one zip each.
 install(TARGETS vellir-compose RUNTIME DESTINATION .)
 install(FILES ${VELLIR_PNG_PREFIX}/bin/libpng.dll DESTINATION .)
 # libpng.dll is a file to CMake, not a target, so stripping it is asked for here;
@@ -45,7 +45,7 @@ vellir_windows_text(zlib-LICENSE.txt ${PROJECT_BINARY_DIR}/zlib-notice.txt)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME vellir-compose)
 # The checks in tests/windows unpack the zip by this name.
-set(CPACK_PACKAGE_FILE_NAME vellir-compose-${PROJECT_VERSION}-win32)
+set(CPACK_PACKAGE_FILE_NAME ${VELLIR_WINDOWS_ZIP_NAME})
 # The files sit at the top of the zip, as a user expects of a program to unpack.
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_STRIP_FILES ON)
