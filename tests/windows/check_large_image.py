@@ -1,0 +1,165 @@
+#!/usr/bin/env python3
+"""Runs the Windows program from its zip on an image whose canvas no 32-bit
+process can hold: 12000 x 12000 pixels in, a 24000 x 24000 canvas of 2.3 GB
+out, with the writer's copy of its rows beside it. The 64-bit program must
+compose it as the Linux program does; the 32-bit one must end with the report
+line of memory that ran out. Either needs the memory of a 64-bit run free on
+this machine, so that only a 32-bit process's addresses can be what runs out;
+a machine without it fails the check, naming what is missing."""
+
+import argparse
+import itertools
+import os
+import struct
+import sys
+import tempfile
+import zipfile
+import zlib
+from pathlib import Path
+
+from wine_run import report_stderr, run, wine_run
+
+INPUT, OUTPUT = "blinded.png", "blah.png"
+SIDE, SCALE = 12000, 2
+CANVAS_BYTES = 4 * (SCALE * SIDE) ** 2
+# The canvas, the writer's copy of it and the decoded input, with room for the rest.
+NEEDED_BYTES = 2 * CANVAS_BYTES + 4 * SIDE * SIDE + (1 << 30)
+OUT_OF_MEMORY = b"Error: Out of memory\r\n"
+# A prime number of distinct rows, so that neither a shift of a few rows nor
+# one of a power of two leaves the image the same.
+DISTINCT_ROWS = 251
+BLOCK = 1 << 24
+
+
+def chunk(kind, data):
+    body = kind + data
+    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+
+def write_input(path):
+    """An RGBA image whose rows vary in every channel along x and from row to row,
+    made a row at a time and compressed fast: the file takes a few megabytes."""
+    columns = bytes(range(256)) * ((SIDE + DISTINCT_ROWS) // 256 + 1)
+    red, green = columns[:SIDE], bytes(x // 47 for x in range(SIDE))
+    rows = []
+    for y in range(DISTINCT_ROWS):
+        shifted = columns[y:y + SIDE]
+        alpha = shifted.translate(bytes(0 if value < 32 else 255 if value > 200 else value for value in range(256)))
+        pixels = bytearray(4 * SIDE)
+        pixels[0::4], pixels[1::4], pixels[2::4], pixels[3::4] = red, green, shifted, alpha
+        rows.append(b"\0" + bytes(pixels))
+    compressor = zlib.compressobj(1)
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", SIDE, SIDE, 8, 6, 0, 0, 0)))
+        for y in range(SIDE):
+            data = compressor.compress(rows[y % DISTINCT_ROWS])
+            if data:
+                out.write(chunk(b"IDAT", data))
+        out.write(chunk(b"IDAT", compressor.flush()) + chunk(b"IEND", b""))
+
+
+def image_data(path):
+    """The file's IHDR first, then its image data decompressed, in blocks of
+    BLOCK bytes (the last may be shorter): the rows with their filter bytes, as
+    libpng wrote them."""
+    with open(path, "rb") as png:
+        if png.read(8) != b"\x89PNG\r\n\x1a\n":
+            raise ValueError(f"{path.name} has no PNG signature")
+        decompressor, pending, kind = zlib.decompressobj(), b"", b""
+        while kind != b"IEND":
+            length, kind = struct.unpack(">I4s", png.read(8))
+            body = png.read(length)
+            (crc,) = struct.unpack(">I", png.read(4))
+            if zlib.crc32(kind + body) != crc:
+                raise ValueError(f"{path.name}: bad CRC in {kind!r}")
+            if kind == b"IHDR":
+                yield body
+            elif kind == b"IDAT":
+                pending += decompressor.decompress(body)
+                while len(pending) >= BLOCK:
+                    yield pending[:BLOCK]
+                    pending = pending[BLOCK:]
+        if not decompressor.eof:
+            raise ValueError(f"{path.name}: the image data ends early")
+        if pending:
+            yield pending
+
+
+def difference(produced, reference):
+    """Where the two files' images first differ, or None: their headers, then
+    their rows and filter bytes, which one libpng makes alike from alike pixels."""
+    produced_blocks, reference_blocks = image_data(produced), image_data(reference)
+    produced_header, reference_header = next(produced_blocks), next(reference_blocks)
+    if produced_header != reference_header:
+        return f"header {produced_header.hex()}, the Linux program's {reference_header.hex()}"
+    at = 0
+    for block, wanted in itertools.zip_longest(produced_blocks, reference_blocks, fillvalue=b""):
+        if block != wanted:
+            return f"the image data differs from the Linux program's within bytes {at} to {at + BLOCK}"
+        at += len(block)
+    stride = 1 + 4 * SCALE * SIDE
+    if at != SCALE * SIDE * stride:
+        return f"{at} bytes of image data, not {SCALE * SIDE * stride}"
+    return None
+
+
+def available_memory():
+    with open("/proc/meminfo", encoding="ascii") as meminfo:
+        for line in meminfo:
+            name, value = line.split(":")
+            if name == "MemAvailable":
+                return int(value.split()[0]) * 1024
+    raise ValueError("/proc/meminfo has no MemAvailable")
+
+
+def gib(count):
+    return f"{count / (1 << 30):.1f} GiB"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for option in ("wine", "zip", "program", "linux-program"):
+        parser.add_argument(f"--{option}", type=lambda path: Path(path).absolute(), required=True)
+    parser.add_argument("--expect", choices=("composes", "out-of-memory"), required=True)
+    arguments = parser.parse_args()
+    name = f"large image ({arguments.expect})"
+    available = available_memory()
+    if available < NEEDED_BYTES:
+        print(f"FAIL {name}: this machine has {gib(available)} of memory available, the check needs "
+              f"{gib(NEEDED_BYTES)}: a 64-bit run holds a {gib(CANVAS_BYTES)} canvas and the writer's copy of it")
+        return 1
+    with tempfile.TemporaryDirectory(prefix="vellir-large-") as scratch:
+        scratch = Path(scratch)
+        folder, work = scratch / "program", scratch / "work"
+        with zipfile.ZipFile(arguments.zip) as archive:
+            archive.extractall(folder)
+        work.mkdir()
+        write_input(work / INPUT)
+        result = wine_run(arguments.wine, folder / arguments.program.name, work)
+        report_stderr(name, result)
+        if arguments.expect == "out-of-memory":
+            if (result.status, result.out) != (1, OUT_OF_MEMORY) or (work / OUTPUT).exists():
+                print(f"FAIL {name}: {result}, wanted status 1, {OUT_OF_MEMORY!r} and no {OUTPUT}")
+                return 1
+            print(f"{name}: the 32-bit program reports {OUT_OF_MEMORY!r}")
+            return 0
+        if (result.status, result.out) != (0, b""):
+            print(f"FAIL {name}: {result}")
+            return 1
+        linux = scratch / "linux"
+        linux.mkdir()
+        os.link(work / INPUT, linux / INPUT)
+        reference = run([str(arguments.linux_program)], linux)
+        if (reference.status, reference.out) != (0, b""):
+            print(f"FAIL {name}: the Linux program: {reference}")
+            return 1
+        fault = difference(work / OUTPUT, linux / OUTPUT)
+        if fault:
+            print(f"FAIL {name}: {fault}")
+            return 1
+    print(f"{name}: the 64-bit program composes the {SCALE * SIDE} x {SCALE * SIDE} canvas as the Linux program does")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
