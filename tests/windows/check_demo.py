@@ -11,7 +11,7 @@ import zipfile
 from dataclasses import dataclass
 from pathlib import Path
 
-from wine_run import RUN_UNDER_WINE, report_stderr, run
+from wine_run import RUN_UNDER_WINE, report_stderr, run, summary
 
 EXPECTED, LIBRARY = "blah.png", "libpng.dll"
 
@@ -69,8 +69,7 @@ def main():
             if result.status != case.status or not any(shown.startswith(line) for shown in lines):
                 print(f"FAIL {case.name}: {result}, wanted status {case.status} and a line {line!r}")
                 failed += 1
-    print(f"{failed} of {len(CASES)} cases failed" if failed else f"all {len(CASES)} cases passed")
-    return 1 if failed else 0
+    return summary(failed, len(CASES))
 
 
 if __name__ == "__main__":
