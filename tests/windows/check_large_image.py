@@ -25,9 +25,11 @@ CANVAS_BYTES = 4 * (SCALE * SIDE) ** 2
 # The canvas, the writer's copy of it and the decoded input, with room for the rest.
 NEEDED_BYTES = 2 * CANVAS_BYTES + 4 * SIDE * SIDE + (1 << 30)
 OUT_OF_MEMORY = b"Error: Out of memory\r\n"
-# A prime number of distinct rows, so that neither a shift of a few rows nor
-# one of a power of two leaves the image the same.
-DISTINCT_ROWS = 251
+# The rows repeat a tile of a prime number of pixels, each row's shifted by one
+# more pixel: neither a shift of a few pixels or rows nor one of a power of
+# two leaves the image the same, and the file compresses to about a megabyte,
+# as every row repeats within deflate's window.
+TILE = 251
 BLOCK = 1 << 24
 
 
@@ -36,23 +38,25 @@ def chunk(kind, data):
     return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
 
 
+def tile_pixels():
+    """TILE pixels, varying in every channel, alpha from clear to opaque."""
+    pixels = bytearray()
+    for x in range(TILE):
+        alpha = 0 if x < 31 else 255 if x > 200 else x
+        pixels += bytes((x, 255 - x, (7 * x) % 256, alpha))
+    return bytes(pixels)
+
+
 def write_input(path):
-    """An RGBA image whose rows vary in every channel along x and from row to row,
-    made a row at a time and compressed fast: the file takes a few megabytes."""
-    columns = bytes(range(256)) * ((SIDE + DISTINCT_ROWS) // 256 + 1)
-    red, green = columns[:SIDE], bytes(x // 47 for x in range(SIDE))
-    rows = []
-    for y in range(DISTINCT_ROWS):
-        shifted = columns[y:y + SIDE]
-        alpha = shifted.translate(bytes(0 if value < 32 else 255 if value > 200 else value for value in range(256)))
-        pixels = bytearray(4 * SIDE)
-        pixels[0::4], pixels[1::4], pixels[2::4], pixels[3::4] = red, green, shifted, alpha
-        rows.append(b"\0" + bytes(pixels))
+    """The SIDE x SIDE RGBA input, made a row at a time."""
+    tile = tile_pixels()
+    repeated = tile * (SIDE // TILE + 2)
     compressor = zlib.compressobj(1)
     with open(path, "wb") as out:
         out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", SIDE, SIDE, 8, 6, 0, 0, 0)))
         for y in range(SIDE):
-            data = compressor.compress(rows[y % DISTINCT_ROWS])
+            shift = 4 * (y % TILE)
+            data = compressor.compress(b"\0" + repeated[shift:shift + 4 * SIDE])
             if data:
                 out.write(chunk(b"IDAT", data))
         out.write(chunk(b"IDAT", compressor.flush()) + chunk(b"IEND", b""))
@@ -86,8 +90,11 @@ def image_data(path):
 
 
 def difference(produced, reference):
-    """Where the two files' images first differ, or None: their headers, then
-    their rows and filter bytes, which one libpng makes alike from alike pixels."""
+    """Where the two files' images first differ, or None: the same file is the
+    same image; else their headers, then their rows and filter bytes, which
+    one libpng makes alike from alike pixels whatever zlib compressed them."""
+    if produced.read_bytes() == reference.read_bytes():
+        return None
     produced_blocks, reference_blocks = image_data(produced), image_data(reference)
     produced_header, reference_header = next(produced_blocks), next(reference_blocks)
     if produced_header != reference_header:
