@@ -27,8 +27,8 @@ NEEDED_BYTES = 2 * CANVAS_BYTES + 4 * SIDE * SIDE + (1 << 30)
 OUT_OF_MEMORY = b"Error: Out of memory\r\n"
 # The rows repeat a tile of a prime number of pixels, each row's shifted by one
 # more pixel: neither a shift of a few pixels or rows nor one of a power of
-# two leaves the image the same, and the file compresses to about a megabyte,
-# as every row repeats within deflate's window.
+# two leaves the image the same, and the file compresses to under 5 MB, as
+# every row repeats within deflate's window.
 TILE = 251
 BLOCK = 1 << 24
 
@@ -90,15 +90,17 @@ def image_data(path):
 
 
 def difference(produced, reference):
-    """Where the two files' images first differ, or None: the same file is the
-    same image; else their headers, then their rows and filter bytes, which
-    one libpng makes alike from alike pixels whatever zlib compressed them."""
-    if produced.read_bytes() == reference.read_bytes():
-        return None
+    """Where the two files' images first differ, or None: their headers, which
+    must be the canvas's; then the same file is the same image, and else their
+    rows and filter bytes must match, which one libpng makes alike from alike
+    pixels whatever zlib compressed them."""
     produced_blocks, reference_blocks = image_data(produced), image_data(reference)
     produced_header, reference_header = next(produced_blocks), next(reference_blocks)
-    if produced_header != reference_header:
-        return f"header {produced_header.hex()}, the Linux program's {reference_header.hex()}"
+    canvas = struct.pack(">IIBBBBB", SCALE * SIDE, SCALE * SIDE, 8, 6, 0, 0, 0)
+    if produced_header != canvas or reference_header != canvas:
+        return f"header {produced_header.hex()}, the Linux program's {reference_header.hex()}, not {canvas.hex()}"
+    if produced.read_bytes() == reference.read_bytes():
+        return None
     at = 0
     for block, wanted in itertools.zip_longest(produced_blocks, reference_blocks, fillvalue=b""):
         if block != wanted:
