@@ -161,9 +161,9 @@ LONG WINAPI onUnhandledFault(EXCEPTION_POINTERS* fault)
 // A stack overflow is reported as soon as it is raised, before the system
 // looks along the stack for a handler: under 64-bit Wine 8 that search runs
 // in what little stack the overflow left, overflows again and ends the
-// process without a word, with status 0.
-// Nothing in the program handles an overflow, so reporting it first changes
-// no outcome; every other exception goes on to the search.
+// process without a word, with status 0. Nothing in the program handles an
+// overflow, so reporting it first changes no outcome; every other exception
+// goes on to the search.
 LONG WINAPI onRaisedException(EXCEPTION_POINTERS* fault)
 {
     if (fault->ExceptionRecord->ExceptionCode == EXCEPTION_STACK_OVERFLOW) {
