@@ -12,7 +12,12 @@ protection, immediate binding and PIE" ON "NOT VELLIR_SANITIZE;NOT VELLIR_FUZZ" 
 if(VELLIR_HARDEN)
   check_pie_supported(LANGUAGES CXX)
   # Only where the compiler and the target have them: neither exists on every architecture.
-  check_cxx_compiler_flag(-fstack-clash-protection VELLIR_HAS_STACK_CLASH_PROTECTION)
+  # mingw-w64's gcc takes the stack clash option for 64-bit Windows and then
+  # fails inside (GCC bug 90458) on a frame larger than a page; there, as for
+  # every Windows program, the compiler probes each page of such a frame anyway.
+  if(NOT (WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 8))
+    check_cxx_compiler_flag(-fstack-clash-protection VELLIR_HAS_STACK_CLASH_PROTECTION)
+  endif()
   check_cxx_compiler_flag(-fcf-protection VELLIR_HAS_CF_PROTECTION)
   # glibc checks more calls at level 3 with a compiler that knows dynamic object
   # sizes; mingw-w64's headers go up to 2, and glibc warns at 3 with older compilers.
@@ -41,12 +46,15 @@ function(vellir_hardening target)
   if(type STREQUAL "STATIC_LIBRARY")
     return()
   endif()
-  if(WIN32)
-    # DEP and ASLR; high-entropy ASLR exists for 64-bit programs only. And the
-    # 4 GiB of addresses that a 64-bit Windows gives a 32-bit program marked
-    # as able to use them: the largest canvas that can be composed takes 1 GiB
-    # in one piece, which the 2 GiB of an unmarked program need not leave free
-    # (under Debian 13's Wine they do not).
+  if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 8)
+    # DEP and ASLR, with the high-entropy ASLR that only a 64-bit program has:
+    # its image and heaps may be placed anywhere in its addresses, not in the low 4 GiB alone.
+    target_link_options(${target} PRIVATE -Wl,--nxcompat -Wl,--dynamicbase -Wl,--high-entropy-va)
+  elseif(WIN32)
+    # DEP and ASLR. And the 4 GiB of addresses that a 64-bit Windows gives a
+    # 32-bit program marked as able to use them: the largest canvas that can
+    # be composed takes 1 GiB in one piece, which the 2 GiB of an unmarked
+    # program need not leave free (under Debian 13's Wine they do not).
     target_link_options(${target} PRIVATE -Wl,--nxcompat -Wl,--dynamicbase -Wl,--large-address-aware)
   else()
     # Full RELRO: every symbol bound at start, then the tables made read-only.

@@ -1,9 +1,11 @@
 # Windows: a zip to unpack anywhere, holding the program, the libpng.dll it
-# loads from its own folder, a note on how to run it, and the licences of
-# what it holds. The program needs no other DLL than the system's, so nothing
-# else goes in.
+# loads from its own folder, a note on how to run it, a demo that runs it on
+# the sample and compares the result with the expected one, and the licences
+# of what it holds. The program needs no other DLL than the system's, so
+# nothing else goes in. The 32-bit and the 64-bit build make one zip each.
 install(TARGETS vellir-compose RUNTIME DESTINATION .)
-install(FILES ${VELLIR_PNG_PREFIX}/bin/libpng.dll DESTINATION .)
+install(FILES ${VELLIR_PNG_PREFIX}/bin/libpng.dll ${PROJECT_SOURCE_DIR}/examples/blinded.png
+              ${PROJECT_SOURCE_DIR}/examples/blah.png DESTINATION .)
 # libpng.dll is a file to CMake, not a target, so stripping it is asked for here;
 # its debug information stays in the libpng build.
 vellir_install_stripping(libpng.dll ${CMAKE_STRIP} --strip-all)
@@ -31,6 +33,9 @@ function(vellir_windows_text name source)
 endfunction()
 vellir_windows_text(README.txt ${PROJECT_SOURCE_DIR}/doc/windows-readme.txt @ONLY)
 vellir_windows_text(LICENSE.txt ${PROJECT_SOURCE_DIR}/LICENSE)
+# cmd misreads the labels of a batch file with LF line ends, so demo.cmd too takes CR LF.
+vellir_windows_text(demo.cmd ${PROJECT_SOURCE_DIR}/examples/demo.cmd)
+vellir_windows_text(demo-compare.js ${PROJECT_SOURCE_DIR}/examples/demo-compare.js)
 # libpng's licence from the source the DLL was built from; zlib's is the
 # notice that opens its zlib.h.
 vellir_windows_text(libpng-LICENSE.txt ${VELLIR_PNG_PREFIX}/share/doc/libpng/LICENSE)
@@ -45,7 +50,7 @@ vellir_windows_text(zlib-LICENSE.txt ${PROJECT_BINARY_DIR}/zlib-notice.txt)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME vellir-compose)
 # The checks in tests/windows unpack the zip by this name.
-set(CPACK_PACKAGE_FILE_NAME vellir-compose-${PROJECT_VERSION}-win32)
+set(CPACK_PACKAGE_FILE_NAME ${VELLIR_WINDOWS_ZIP_NAME})
 # The files sit at the top of the zip, as a user expects of a program to unpack.
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_STRIP_FILES ON)

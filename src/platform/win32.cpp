@@ -254,6 +254,20 @@ LONG WINAPI onUnhandledFault(EXCEPTION_POINTERS* fault)
     reportAndExit(classify(fault->ExceptionRecord->ExceptionCode));
 }
 
+// A stack overflow is reported as soon as it is raised, before the system
+// looks along the stack for a handler: under 64-bit Wine 8 that search runs
+// in what little stack the overflow left, overflows again and ends the
+// process without a word, with status 0. Nothing in the program handles an
+// overflow, so reporting it first changes no outcome; every other exception
+// goes on to the search.
+LONG WINAPI onRaisedException(EXCEPTION_POINTERS* fault)
+{
+    if (fault->ExceptionRecord->ExceptionCode == EXCEPTION_STACK_OVERFLOW) {
+        reportAndExit(stackOverflow);
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
 // The C library's abort, reached for example by an uncaught C++ exception,
 // raises no system exception; it is reported as any other fault.
 extern "C" void onAbort(int)
@@ -270,6 +284,7 @@ void interceptFaults()
     ULONG reserve = stackReserve;
     ::SetThreadStackGuarantee(&reserve);
     ::SetUnhandledExceptionFilter(onUnhandledFault);
+    ::AddVectoredExceptionHandler(1, onRaisedException);
     std::signal(SIGABRT, onAbort);
 }
 

@@ -10,7 +10,7 @@ SEM_NOOPENFILEERRORBOX), and 64 KiB of stack kept for an overflow's report."""
 import sys
 import tempfile
 
-from wine_run import report_stderr, probe_check_arguments, wine_run
+from wine_run import report_stderr, probe_check_arguments, summary, wine_run
 
 CASES = [
     ("none", 0, b""),
@@ -41,8 +41,7 @@ def main():
             if (result.status, result.out) != (status, line):
                 print(f"FAIL {fault}: {result}, wanted status {status} and {line!r}")
                 failed += 1
-    print(f"{failed} of {len(CASES)} cases failed" if failed else f"all {len(CASES)} cases passed")
-    return 1 if failed else 0
+    return summary(failed, len(CASES))
 
 
 if __name__ == "__main__":

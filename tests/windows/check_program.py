@@ -21,6 +21,8 @@ from wine_run import report_stderr, run, wine_run
 
 INPUT, OUTPUT = "blinded.png", "blah.png"
 LIBRARY, README = "libpng.dll", "README.txt"
+# The sample, the output expected of it and the demo that compares them.
+DEMO = [INPUT, OUTPUT, "demo.cmd", "demo-compare.js"]
 LICENCES = ["LICENSE.txt", "libpng-LICENSE.txt", "zlib-LICENSE.txt"]
 # Stands for the libpng.dll that comes in the zip, where a check may give another or none.
 PACKAGED = "the zip's own libpng.dll"
@@ -171,7 +173,7 @@ class Checks:
 
     def check_zip(self):
         name = "the zip"
-        wanted = sorted([self.arguments.program.name, LIBRARY, README, *LICENCES])
+        wanted = sorted([self.arguments.program.name, LIBRARY, README, *LICENCES, *DEMO])
         with zipfile.ZipFile(self.arguments.zip) as archive:
             names = sorted(archive.namelist())
             if names != wanted:

@@ -42,3 +42,9 @@ def report_stderr(name, result):
     # Wine's own diagnostics go to standard error; they are shown, never judged.
     if result.err:
         print(f"[{name}] standard error: {result.err[-400:]!r}")
+
+
+def summary(failed, cases):
+    """A check's last line, from how many of its cases failed, and its exit status."""
+    print(f"{failed} of {cases} cases failed" if failed else f"all {cases} cases passed")
+    return 1 if failed else 0
