@@ -263,7 +263,7 @@ LONG WINAPI onUnhandledFault(EXCEPTION_POINTERS* fault)
 LONG WINAPI onRaisedException(EXCEPTION_POINTERS* fault)
 {
     if (fault->ExceptionRecord->ExceptionCode == EXCEPTION_STACK_OVERFLOW) {
-        reportAndExit(stackOverflow);
+        reportAndExit(Fault::stackOverflow);
     }
     return EXCEPTION_CONTINUE_SEARCH;
 }
