@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -254,18 +255,41 @@ LONG WINAPI onUnhandledFault(EXCEPTION_POINTERS* fault)
     reportAndExit(classify(fault->ExceptionRecord->ExceptionCode));
 }
 
+// Where the report of a stack overflow runs. What the overflow leaves of the
+// thread's stack may be a page or less (64-bit Wine 10 keeps no guarantee
+// for it), too little for the calls that write the line: Wine ends a thread
+// whose next exception finds no room, with status 1 and no line.
+alignas(16) std::byte overflowReportStack[64 * 1024];
+
+[[noreturn]] void reportStackOverflow()
+{
+    reportAndExit(Fault::stackOverflow);
+}
+
 // A stack overflow is reported as soon as it is raised, before the system
 // looks along the stack for a handler: under 64-bit Wine 8 that search runs
 // in what little stack the overflow left, overflows again and ends the
-// process without a word, with status 0. Nothing in the program handles an
-// overflow, so reporting it first changes no outcome; every other exception
-// goes on to the search.
+// process without a word, with status 0. The thread goes on at the report,
+// on a stack of its own, as if called there from a frame aligned to 16 bytes
+// with room above for the 32 bytes that a 64-bit callee may keep its
+// arguments in. Nothing in the program handles an overflow, so reporting it
+// first changes no outcome; every other exception goes on to the search.
 LONG WINAPI onRaisedException(EXCEPTION_POINTERS* fault)
 {
-    if (fault->ExceptionRecord->ExceptionCode == EXCEPTION_STACK_OVERFLOW) {
-        reportAndExit(Fault::stackOverflow);
+    if (fault->ExceptionRecord->ExceptionCode != EXCEPTION_STACK_OVERFLOW) {
+        return EXCEPTION_CONTINUE_SEARCH;
     }
-    return EXCEPTION_CONTINUE_SEARCH;
+    constexpr std::size_t callerRoom = 64;
+    const auto top = reinterpret_cast<std::uintptr_t>(std::end(overflowReportStack)) - callerRoom - sizeof(void*);
+    const auto report = reinterpret_cast<std::uintptr_t>(&reportStackOverflow);
+#ifdef _WIN64
+    fault->ContextRecord->Rsp = top;
+    fault->ContextRecord->Rip = report;
+#else
+    fault->ContextRecord->Esp = top;
+    fault->ContextRecord->Eip = report;
+#endif
+    return EXCEPTION_CONTINUE_EXECUTION;
 }
 
 // The C library's abort, reached for example by an uncaught C++ exception,
