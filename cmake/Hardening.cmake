@@ -46,16 +46,20 @@ function(vellir_hardening target)
   if(type STREQUAL "STATIC_LIBRARY")
     return()
   endif()
-  if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 8)
-    # DEP and ASLR, with the high-entropy ASLR that only a 64-bit program has:
-    # its image and heaps may be placed anywhere in its addresses, not in the low 4 GiB alone.
-    target_link_options(${target} PRIVATE -Wl,--nxcompat -Wl,--dynamicbase -Wl,--high-entropy-va)
-  elseif(WIN32)
-    # DEP and ASLR. And the 4 GiB of addresses that a 64-bit Windows gives a
-    # 32-bit program marked as able to use them: the largest canvas that can
-    # be composed takes 1 GiB in one piece, which the 2 GiB of an unmarked
-    # program need not leave free (under Debian 13's Wine they do not).
-    target_link_options(${target} PRIVATE -Wl,--nxcompat -Wl,--dynamicbase -Wl,--large-address-aware)
+  if(WIN32)
+    # DEP and ASLR.
+    target_link_options(${target} PRIVATE -Wl,--nxcompat -Wl,--dynamicbase)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+      # The high-entropy ASLR that only a 64-bit program has: its image and
+      # heaps may be placed anywhere in its addresses, not in the low 4 GiB alone.
+      target_link_options(${target} PRIVATE -Wl,--high-entropy-va)
+    else()
+      # The 4 GiB of addresses that a 64-bit Windows gives a 32-bit program
+      # marked as able to use them: the largest canvas that can be composed
+      # takes 1 GiB in one piece, which the 2 GiB of an unmarked program need
+      # not leave free (under Debian 13's Wine they do not).
+      target_link_options(${target} PRIVATE -Wl,--large-address-aware)
+    endif()
   else()
     # Full RELRO: every symbol bound at start, then the tables made read-only.
     set_property(TARGET ${target} PROPERTY POSITION_INDEPENDENT_CODE ON)
