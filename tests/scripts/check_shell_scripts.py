@@ -9,6 +9,7 @@ with a "# shellcheck shell=" line). Build folders and git's own are left out.
       exits 77, naming shellcheck, where shellcheck is not installed."""
 
 import argparse
+import os
 import re
 import shutil
 import subprocess
@@ -29,13 +30,14 @@ def is_shell_script(path):
 
 def shell_scripts(root):
     found = []
-    for path in sorted(root.rglob("*")):
-        relative = path.relative_to(root)
-        if LEFT_OUT.intersection(relative.parts) or not path.is_file() or path.is_symlink():
-            continue
-        if is_shell_script(path):
-            found.append(relative)
-    return found
+    for folder, folders, files in os.walk(root):
+        # Never entered: a build folder may hold whole systems, their /proc mounted among them.
+        folders[:] = [name for name in folders if name not in LEFT_OUT]
+        for name in files:
+            path = Path(folder, name)
+            if path.is_file() and not path.is_symlink() and is_shell_script(path):
+                found.append(path.relative_to(root))
+    return sorted(found)
 
 
 def main():
