@@ -17,6 +17,7 @@ import zipfile
 import zlib
 from pathlib import Path
 
+from png_pixels import chunks
 from wine_run import report_stderr, run, wine_run
 
 INPUT, OUTPUT = "blinded.png", "blah.png"
@@ -62,31 +63,23 @@ def write_input(path):
         out.write(chunk(b"IDAT", compressor.flush()) + chunk(b"IEND", b""))
 
 
-def image_data(path):
-    """The file's IHDR first, then its image data decompressed, in blocks of
+def image_data(data):
+    """The image's IHDR first, then its image data decompressed, in blocks of
     BLOCK bytes (the last may be shorter): the rows with their filter bytes, as
     libpng wrote them."""
-    with open(path, "rb") as png:
-        if png.read(8) != b"\x89PNG\r\n\x1a\n":
-            raise ValueError(f"{path.name} has no PNG signature")
-        decompressor, pending, kind = zlib.decompressobj(), b"", b""
-        while kind != b"IEND":
-            length, kind = struct.unpack(">I4s", png.read(8))
-            body = png.read(length)
-            (crc,) = struct.unpack(">I", png.read(4))
-            if zlib.crc32(kind + body) != crc:
-                raise ValueError(f"{path.name}: bad CRC in {kind!r}")
-            if kind == b"IHDR":
-                yield body
-            elif kind == b"IDAT":
-                pending += decompressor.decompress(body)
-                while len(pending) >= BLOCK:
-                    yield pending[:BLOCK]
-                    pending = pending[BLOCK:]
-        if not decompressor.eof:
-            raise ValueError(f"{path.name}: the image data ends early")
-        if pending:
-            yield pending
+    decompressor, pending = zlib.decompressobj(), b""
+    for kind, body in chunks(data):
+        if kind == b"IHDR":
+            yield body
+        elif kind == b"IDAT":
+            pending += decompressor.decompress(body)
+            while len(pending) >= BLOCK:
+                yield pending[:BLOCK]
+                pending = pending[BLOCK:]
+    if not decompressor.eof:
+        raise ValueError("the image data ends early")
+    if pending:
+        yield pending
 
 
 def difference(produced, reference):
@@ -94,12 +87,13 @@ def difference(produced, reference):
     must be the canvas's; then the same file is the same image, and else their
     rows and filter bytes must match, which one libpng makes alike from alike
     pixels whatever zlib compressed them."""
+    produced, reference = produced.read_bytes(), reference.read_bytes()
     produced_blocks, reference_blocks = image_data(produced), image_data(reference)
     produced_header, reference_header = next(produced_blocks), next(reference_blocks)
     canvas = struct.pack(">IIBBBBB", SCALE * SIDE, SCALE * SIDE, 8, 6, 0, 0, 0)
     if produced_header != canvas or reference_header != canvas:
         return f"header {produced_header.hex()}, the Linux program's {reference_header.hex()}, not {canvas.hex()}"
-    if produced.read_bytes() == reference.read_bytes():
+    if produced == reference:
         return None
     at = 0
     for block, wanted in itertools.zip_longest(produced_blocks, reference_blocks, fillvalue=b""):
