@@ -78,8 +78,9 @@ class FaultsAtOnce : public ::testing::TestWithParam<AtOnceCase> { };
 // The report is one line whatever faults: of two threads that fault
 // together, the first to reach the report writes it and the other waits for
 // the process to end. Each run is one chance for the two lines to collide, so
-// the case takes several; a thread of its own lets a POSIX run overflow only
-// on the main thread's stack, so the overflows collide on Windows alone.
+// the case takes several. On POSIX only the main thread has a stack of its
+// own to take an overflow's signal on (the program starts no other thread),
+// so two overflows collide on Windows alone.
 TEST_P(FaultsAtOnce, MakeOneReport)
 {
     constexpr int runs = 20;
