@@ -13,6 +13,9 @@ namespace {
 
 void report(const Failure& failure)
 {
+    // A fault on another thread that came first has the line; one that
+    // comes later waits, so the report cannot be cut off or followed.
+    platform::claimReport();
     platform::holdCpuTimeLimit();
     std::fputs("Error: ", stdout);
     failure.print();

@@ -59,6 +59,12 @@ void openStandardStreams();
 // limit, is no fault: the write fails and the process goes on.
 void interceptFaults();
 
+// The run's one report, of an error or of a fault: the first thread to call
+// this goes on to write it, and so does that thread when it calls again (a
+// fault in the middle of its own report); any other thread that calls it,
+// then or later, waits here until the process ends. Safe in a signal handler.
+void claimReport();
+
 // From this call on, passing the soft CPU-time limit no longer ends the
 // process: made as the run's one report begins, so that the limit cannot put
 // a line of its own in place of that report or after it.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -167,6 +168,30 @@ void* findSymbol(LibraryHandle library, const char* name)
 
 namespace {
 
+// The thread that makes the run's one report, 0 until one begins. Taken by
+// one compare-and-swap, without a lock, so that a signal handler may take it;
+// where the processor has no such instruction (armel), the kernel's helper
+// for it stands in, which is as safe there.
+std::atomic<pid_t> reporter {0};
+
+}  // namespace
+
+void claimReport()
+{
+    const pid_t self = ::gettid();
+    pid_t first = 0;
+    if (reporter.compare_exchange_strong(first, self) || first == self) {
+        return;
+    }
+    // The reporting thread ends the whole process; a signal that wakes this
+    // one only brings it back here.
+    for (;;) {
+        ::pause();
+    }
+}
+
+namespace {
+
 // Each report is one complete line, written by one write(2): inside a
 // signal handler nothing may allocate or touch stdio.
 constexpr FaultLines lines = faultLines("\n");
@@ -233,6 +258,7 @@ Fault classify(int signal, const siginfo_t* info)
 
 extern "C" void onFault(int signal, siginfo_t* info, void*)
 {
+    claimReport();
     const FaultLine& line = lineOf(lines, classify(signal, info));
     [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, line.text.data(), line.length);
     ::_exit(1);

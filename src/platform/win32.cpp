@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -217,6 +218,34 @@ void* findSymbol(LibraryHandle library, const char* name)
 
 namespace {
 
+// The thread that makes the run's one report, 0 (no thread's number) until
+// one begins; taken without a lock, so that a fault's handler may take it.
+std::atomic<DWORD> reporter {0};
+
+// Whether this thread makes the run's one report: the first to ask does,
+// and asks again in the middle of it when it faults there.
+bool mayReport()
+{
+    const DWORD self = ::GetCurrentThreadId();
+    DWORD first = 0;
+    return reporter.compare_exchange_strong(first, self) || first == self;
+}
+
+}  // namespace
+
+// The reporting thread ends the whole process.
+void claimReport()
+{
+    if (mayReport()) {
+        return;
+    }
+    for (;;) {
+        ::Sleep(INFINITE);
+    }
+}
+
+namespace {
+
 // Each report is one complete line, written by one WriteFile straight to the
 // standard output handle: after a fault neither the heap nor the C library's
 // buffers can be trusted. The line ends as text-mode output would end it.
@@ -239,6 +268,7 @@ Fault classify(DWORD code)
 
 [[noreturn]] void reportAndExit(Fault fault)
 {
+    claimReport();
     const FaultLine& line = lineOf(lines, fault);
     DWORD written = 0;
     ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), line.text.data(), static_cast<DWORD>(line.length), &written,
@@ -274,10 +304,18 @@ alignas(16) std::byte overflowReportStack[64 * 1024];
 // with room above for the 32 bytes that a 64-bit callee may keep its
 // arguments in. Nothing in the program handles an overflow, so reporting it
 // first changes no outcome; every other exception goes on to the search.
+// That stack is the reporting thread's alone: a thread that overflows while
+// another reports stays in this handler, where no call fits, until the
+// process ends.
 LONG WINAPI onRaisedException(EXCEPTION_POINTERS* fault)
 {
     if (fault->ExceptionRecord->ExceptionCode != EXCEPTION_STACK_OVERFLOW) {
         return EXCEPTION_CONTINUE_SEARCH;
+    }
+    if (!mayReport()) {
+        for (;;) {
+            YieldProcessor();
+        }
     }
     constexpr std::size_t callerRoom = 64;
     const auto top = reinterpret_cast<std::uintptr_t>(std::end(overflowReportStack)) - callerRoom - sizeof(void*);

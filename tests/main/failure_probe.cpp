@@ -2,10 +2,13 @@
 // that a test can check the whole process: its output, status and error stream.
 //
 // The first argument names what the main sequence does ("write-below-stack"
-// takes a second, the distance in KiB); the environment variable
+// takes a second, the distance in KiB; "at-once" two more, what this thread
+// and what a thread started for it do at the same moment); the environment variable
 // VELLIR_PROBE_STARTUP names what the start-up routine does ("fail" or
 // "divide"; anything else, or nothing, lets it pass).
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "main/checks.h"
 #include "main/entry.h"
@@ -166,6 +170,55 @@ public:
     }
 };
 
+void perform(std::string_view what);
+
+// Where the probe's two threads meet: each counts itself in and waits for the
+// other, so that what they do next comes as close together as two threads can.
+std::atomic<int> arrived {0};
+
+void meetTheOtherThread()
+{
+    arrived.fetch_add(1);
+    while (arrived.load() < 2) { }
+}
+
+// `here` on this thread and `there` on a thread started for it, at once.
+void performAtOnce(std::string_view here, std::string_view there)
+{
+    std::thread([there] {
+        meetTheOtherThread();
+        perform(there);
+    }).detach();
+    meetTheOtherThread();
+    perform(here);
+}
+
+// An error whose report lets a thread fault once it has begun, and then
+// gives that fault time to end the process, as it would if it could make a
+// report of its own.
+class ReportDuringAFault final : public vellir::Exception {
+public:
+    ReportDuringAFault() : Exception("reported while another thread faulted") { }
+    void print() const override
+    {
+        std::atomic<bool> faulting {false};
+        std::thread([&faulting] {
+            faulting = true;
+            writeThroughNull();
+        }).detach();
+        while (!faulting) { }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        Exception::print();
+    }
+};
+
+// An error whose report itself faults, on the thread that makes it.
+class FaultingReport final : public vellir::Exception {
+public:
+    FaultingReport() : Exception("never reported") { }
+    void print() const override { writeThroughNull(); }
+};
+
 void perform(std::string_view what)
 {
     if (what == "exception") {
@@ -219,6 +272,10 @@ void perform(std::string_view what)
         spendCpuTimeUntil(3);
     } else if (what == "slow-report") {
         throw SlowReport();
+    } else if (what == "report-during-fault") {
+        throw ReportDuringAFault();
+    } else if (what == "fault-in-report") {
+        throw FaultingReport();
     } else if (what != "succeed") {
         throw vellir::Exception("probe: unknown case " + std::string(what));
     }
@@ -246,6 +303,10 @@ void mainSequence(const vellir::Arguments& arguments)
     }
     if (arguments.size() == 3 && arguments[1] == "write-below-stack") {
         writeBelowTheStack(std::uintptr_t {std::stoul(arguments[2])} * 1024);
+        return;
+    }
+    if (arguments.size() == 4 && arguments[1] == "at-once") {
+        performAtOnce(arguments[2], arguments[3]);
         return;
     }
     perform(arguments.size() > 1 ? arguments[1] : "succeed");

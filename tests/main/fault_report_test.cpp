@@ -61,4 +61,56 @@ TEST(FaultReport, FaultInStartupIsReportedAndStopsTheRun)
     EXPECT_EQ(result.status, 1);
 }
 
+struct AtOnceCase {
+    const char* name;
+    const char* here;  // what the probe's first thread does
+    const char* there;  // what a thread that it starts does at the same moment
+    const char* expectedOut;
+};
+
+void PrintTo(const AtOnceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FaultsAtOnce : public ::testing::TestWithParam<AtOnceCase> { };
+
+// The report is one line whatever faults: of two threads that fault
+// together, the first to reach the report writes it and the other waits for
+// the process to end. Each run is one chance for the two lines to collide, so
+// the case takes several. On POSIX only the main thread has a stack of its
+// own to take an overflow's signal on (the program starts no other thread),
+// so two overflows collide on Windows alone.
+TEST_P(FaultsAtOnce, MakeOneReport)
+{
+    constexpr int runs = 20;
+    for (int run = 1; run <= runs && !HasFailure(); ++run) {
+        SCOPED_TRACE("run " + std::to_string(run) + " of " + std::to_string(runs));
+        expectReport(runProbe({"at-once", GetParam().here, GetParam().there}), GetParam().expectedOut);
+    }
+}
+
+const AtOnceCase atOnceCases[] = {
+#ifdef _WIN32
+    {"stack_overflows", "stack-overflow", "stack-overflow", "Error: Stack Overflow\n"},
+#endif
+    {"access_violations", "null-write", "null-write", "Error: Access Violation\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultsAtOnce, ::testing::ValuesIn(atOnceCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// An error's report is the run's one line too: a thread that faults while
+// it is written waits, and the fault of the thread that writes it ends the
+// run with the fault's line alone, what was buffered of the report unwritten.
+TEST(FaultReport, FaultOnAnotherThreadWaitsForAnErrorsReport)
+{
+    expectReport(runProbe({"report-during-fault"}), "Error: reported while another thread faulted\n");
+}
+
+TEST(FaultReport, FaultInAnErrorsReportIsReportedInItsPlace)
+{
+    expectReport(runProbe({"fault-in-report"}), "Error: Access Violation\n");
+}
+
 }  // namespace
