@@ -2,10 +2,13 @@
 // limit, a CPU-time limit, closed standard streams, a close that fails. Every failure is still
 // one report line and status 1, and no report ever lands in blah.png.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/by_label.h"
 #include "support/png_fixture.h"
 #include "support/preload.h"
 #include "support/report.h"
@@ -270,6 +274,103 @@ TEST(ClosedStandardStreams, HeldByAPipeCostsThatDescriptorAlone)
             << closing.label << ", within " << lowest << " descriptors, the fewest a run with none closed needs";
     }
 }
+
+// What a pipe takes in before a write to it waits for its reader.
+std::size_t pipeCapacity()
+{
+    std::array<int, 2> ends {-1, -1};
+    if (::pipe(ends.data()) != 0) {
+        ADD_FAILURE() << "no pipe to measure";
+        return 0;
+    }
+    const int capacity = ::fcntl(ends[1], F_GETPIPE_SZ);
+    for (const int end : ends) {
+        ::close(end);
+    }
+    return capacity > 0 ? static_cast<std::size_t>(capacity) : 0;
+}
+
+// blinded.png or blah.png as a link to the /proc/self/fd entry of a
+// descriptor, and the line that a run ends with when that descriptor was
+// closed at the start, without /dev/null, so that the link leads to the pipe
+// that holds it.
+struct StreamLink {
+    const char* file;
+    int descriptor;
+    const char* report;
+};
+
+const StreamLink streamLinks[] = {
+    // The way of the held end: a read finds the end of the input, a write fails.
+    {"blinded.png", 0, "Error: Unable to read PNG header.\n"},
+    {"blah.png", 1, "Error: unable to write to stream\n"},
+    {"blah.png", 2, "Error: unable to write to stream\n"},
+    // The other way the run would be alone at both ends of the pipe: refused.
+    {"blah.png", 0, "Error: unable to create file 'blah.png'\n"},
+    {"blinded.png", 1, "Error: file 'blinded.png' not found\n"},
+    {"blinded.png", 2, "Error: file 'blinded.png' not found\n"},
+};
+
+struct LinkCase {
+    std::string label;
+    ClosedStreams closing;
+    StreamLink link;
+};
+
+// Every set of closed streams, with each link to one of the closed ones.
+std::vector<LinkCase> linkCases()
+{
+    std::vector<LinkCase> cases;
+    for (const ClosedStreams& closing : closings) {
+        for (const StreamLink& link : streamLinks) {
+            if (!closing.closes(link.descriptor)) {
+                continue;
+            }
+            std::string label = std::string(closing.label) + " " + link.file + " to " + std::to_string(link.descriptor);
+            std::replace_if(
+                label.begin(), label.end(), [](char c) { return c == ' ' || c == '.'; }, '_');
+            cases.push_back({label, closing, link});
+        }
+    }
+    return cases;
+}
+
+class ClosedStreamLink : public ::testing::TestWithParam<LinkCase> { };
+
+// A link to a closed stream's /proc/self/fd entry, without /dev/null, leads to
+// the pipe that holds the stream, and the run ends with its one line: the
+// other way the run would read what only it could write, or write what only
+// it could read, and wait for ever. The output is larger than a pipe takes
+// in, so that a write into the held pipe would wait too, not only a read.
+TEST_P(ClosedStreamLink, EndsWithItsOneLine)
+{
+    const std::string unavailable = whyNoRunWithoutDevices();
+    if (!unavailable.empty()) {
+        VELLIR_SKIP(unavailable);
+    }
+    const LinkCase& c = GetParam();
+    // Noise that does not compress, which blah.png holds too.
+    const Bytes input = noisyPng(700, 700);
+    ASSERT_GT(input.size(), pipeCapacity()) << "blah.png would fit into a pipe unread";
+    const ScratchDir dir;
+    const std::filesystem::path link = dir / c.link.file;
+    const std::filesystem::path target = "/proc/self/fd/" + std::to_string(c.link.descriptor);
+    if (c.link.file != std::string("blinded.png")) {
+        writeFileBytes(dir / "blinded.png", input);
+    }
+    std::filesystem::create_symlink(target, link);
+    const ProcessResult result = runScript(dir, "exec \"$@\" " + c.closing.redirections(), Devices::none);
+    expectReport(result, c.closing.closes(1) ? "" : c.link.report);
+    // Nothing was written: blah.png is the link still, or not there at all.
+    const std::filesystem::path output = dir / "blah.png";
+    if (link == output) {
+        EXPECT_EQ(std::filesystem::read_symlink(output), target);
+    } else {
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(output)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ClosedStreamLink, ::testing::ValuesIn(linkCases()), ByLabel {});
 
 // ---- a CPU-time limit ----
 
