@@ -1,6 +1,7 @@
 // The program where the system, not the input, makes it fail: a file-size
-// limit, a CPU-time limit, closed standard streams, a close that fails. Every failure is still
-// one report line and status 1, and no report ever lands in blah.png.
+// limit, closed standard streams, an address-space limit, a CPU-time limit, a
+// close that fails. Every failure is still one report line and status 1, and
+// no report ever lands in blah.png.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,9 +10,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -371,6 +374,69 @@ TEST_P(ClosedStreamLink, EndsWithItsOneLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, ClosedStreamLink, ::testing::ValuesIn(linkCases()), ByLabel {});
+
+// ---- an address-space limit ----
+
+// Under the tightest address-space limit that the program starts under, its
+// memory has run out before it could raise even the failure to load libpng:
+// the C++ runtime, which found no memory for the exception nor for its reserve
+// of them, ends in std::terminate, whose own handler would explain on standard
+// error. The run still ends with one line on standard output alone. Where that
+// limit lies depends on the libraries of each system and architecture, so it
+// is sought: the lowest limit, to a kibibyte, at which the program itself
+// reports or composes (rather than the dynamic loader failing before it),
+// found by halving.
+TEST(AddressSpaceLimit, TightestGivesOneLineAlone)
+{
+    const Bytes input = noisyPng(60, 40);
+    const auto runUnder = [&](const ScratchDir& dir, std::uint64_t limit) {
+        writeFileBytes(dir / "blinded.png", input);
+        return runScript(dir, "exec /usr/bin/prlimit --as=" + std::to_string(limit) + " \"$@\"");
+    };
+    const auto programRunsUnder = [&](std::uint64_t limit) {
+        const ProcessResult result = runUnder(ScratchDir(), limit);
+        return result.status == 0 || !result.out.empty();
+    };
+    const auto firstLine = [](const std::string& text) { return text.substr(0, text.find('\n')); };
+    std::uint64_t low = 0;
+    std::uint64_t high = std::uint64_t {64} << 30;
+    const ProcessResult roomy = runUnder(ScratchDir(), high);
+    if (roomy.status != 0 && roomy.err.find("AddressSanitizer") != std::string::npos) {
+        VELLIR_SKIP("AddressSanitizer cannot start under an address-space limit of " + std::to_string(high)
+                    + " bytes: " + firstLine(roomy.err));
+    }
+    ASSERT_EQ(roomy.status, 0) << "under a limit of " << high << " bytes: " << roomy.out << roomy.err;
+    ASSERT_FALSE(programRunsUnder(low));
+    while (high - low > 1024) {
+        const std::uint64_t middle = low + (high - low) / 2;
+        (programRunsUnder(middle) ? high : low) = middle;
+    }
+    const std::string limit = std::to_string(high) + " bytes";
+    SCOPED_TRACE("the tightest limit the program starts under: " + limit);
+    const ScratchDir dir;
+    const ProcessResult tightest = runUnder(dir, high);
+    std::cout << "The tightest address-space limit the program starts under: " << limit << ", where its run says '"
+              << firstLine(tightest.out) << "' on standard output and '" << firstLine(tightest.err)
+              << "' on standard error\n";
+    // The program speaks on standard output before anything else, so a run
+    // that says nothing there was ended by what starts it, or composed: then
+    // the limit binds an emulator's own mappings first, which it makes anew
+    // each run, and never the program's.
+    if (tightest.out.empty()) {
+        const std::string outcome = tightest.status == 0
+            ? std::string("composed")
+            : "ended with status " + std::to_string(tightest.status) + " and '" + firstLine(tightest.err) + "'";
+        VELLIR_SKIP("under " + limit + ", the tightest limit that a run got past its start under, a run " + outcome
+                    + " without a report: the limit binds the emulator that runs the program, not the program");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "blah.png"));
+    EXPECT_TRUE(tightest.out.starts_with("Error: ")) << tightest.out;
+    EXPECT_EQ(std::count(tightest.out.begin(), tightest.out.end(), '\n'), 1) << tightest.out;
+    EXPECT_TRUE(tightest.out.ends_with("\n")) << tightest.out;
+    EXPECT_EQ(tightest.err, "");
+    EXPECT_EQ(tightest.signal, 0);
+    EXPECT_EQ(tightest.status, 1);
+}
 
 // ---- a CPU-time limit ----
 
