@@ -118,8 +118,10 @@ FileHandle createFile(const char* name, FileAccess access)
     if (fd < 0) {
         return noFile;
     }
+    // A file that fstat cannot describe is no held pipe; it has been emptied
+    // already, and is written to as before.
     struct stat status { };
-    if (::fstat(fd, &status) != 0 || waitsOnItself(status, access)) {
+    if (::fstat(fd, &status) == 0 && waitsOnItself(status, access)) {
         ::close(fd);
         return noFile;
     }
