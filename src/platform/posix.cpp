@@ -50,6 +50,37 @@ std::uint32_t transferAll(std::uint32_t size, Step step)
     return done;
 }
 
+// A standard stream closed at the start and held by one end of a pipe (see
+// holdWithPipe): that pipe, and whether the end it holds reads or writes.
+struct HeldPipe {
+    bool held = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool reads = false;
+};
+
+std::array<HeldPipe, 3> heldPipes {};
+
+// A link such as /proc/self/fd/0 reopens the pipe that holds a closed
+// stream. Opened in the direction that the held end lacks, it would leave the
+// run alone at both ends, a read waiting for its own writes or a write for
+// its own reads, for ever; such a file is refused as one that cannot be
+// opened. In the held end's direction it does what that end does: a read
+// finds the end of the input, a write fails.
+bool waitsOnItself(const struct stat& status, FileAccess access)
+{
+    if (!S_ISFIFO(status.st_mode)) {
+        return false;
+    }
+    for (const HeldPipe& pipe : heldPipes) {
+        if (pipe.held && pipe.device == status.st_dev && pipe.inode == status.st_ino
+            && (pipe.reads ? access.write : access.read)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Standard output or error, closed at the start and held by nothing, is
 // never handed to a file of the run: a report on standard output, or the C
 // library's last words on standard error, would be written into the file.
@@ -75,7 +106,7 @@ FileHandle openExistingFile(const char* name, FileAccess access)
     // A directory opens on POSIX but is no file to read; refuse it here, as
     // Windows does, rather than fail later as a short read.
     struct stat status { };
-    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode) || waitsOnItself(status, access)) {
         ::close(fd);
         return noFile;
     }
@@ -85,7 +116,17 @@ FileHandle openExistingFile(const char* name, FileAccess access)
 FileHandle createFile(const char* name, FileAccess access)
 {
     const int fd = awayFromStandardStreams(::open(name, openFlags(access) | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    return fd < 0 ? noFile : fd;
+    if (fd < 0) {
+        return noFile;
+    }
+    // A file that fstat cannot describe is no held pipe; it has been emptied
+    // already, and is written to as before.
+    struct stat status { };
+    if (::fstat(fd, &status) == 0 && waitsOnItself(status, access)) {
+        ::close(fd);
+        return noFile;
+    }
+    return fd;
 }
 
 std::uint32_t readFile(FileHandle file, void* buffer, std::uint32_t size)
@@ -115,7 +156,8 @@ namespace {
 
 // Where /dev/null cannot be opened (an empty /dev in a bare chroot or
 // sandbox), one end of a pipe whose other end is closed holds the descriptor
-// instead: a read of it finds the end of the input, a write fails.
+// instead: a read of it finds the end of the input, a write fails. The pipe
+// is recorded, so that no file of the run can reopen it the other way.
 void holdWithPipe(int descriptor)
 {
     std::array<int, 2> ends {-1, -1};
@@ -130,6 +172,11 @@ void holdWithPipe(int descriptor)
         if (end != descriptor) {
             ::close(end);
         }
+    }
+    struct stat status { };
+    if (::fstat(descriptor, &status) == 0 && S_ISFIFO(status.st_mode)) {
+        heldPipes.at(static_cast<std::size_t>(descriptor))
+            = {true, status.st_dev, status.st_ino, descriptor == STDIN_FILENO};
     }
 }
 

@@ -1,20 +1,27 @@
 // The program where the system, not the input, makes it fail: a file-size
-// limit, a CPU-time limit, closed standard streams, a close that fails. Every failure is still
-// one report line and status 1, and no report ever lands in blah.png.
+// limit, closed standard streams, an address-space limit, a CPU-time limit, a
+// close that fails. Every failure is still one report line and status 1, and
+// no report ever lands in blah.png.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "support/by_label.h"
 #include "support/png_fixture.h"
 #include "support/preload.h"
 #include "support/report.h"
@@ -269,6 +276,166 @@ TEST(ClosedStandardStreams, HeldByAPipeCostsThatDescriptorAlone)
         EXPECT_EQ(failureWithin(lowest, closing.redirections()), "")
             << closing.label << ", within " << lowest << " descriptors, the fewest a run with none closed needs";
     }
+}
+
+// What a pipe takes in before a write to it waits for its reader.
+std::size_t pipeCapacity()
+{
+    std::array<int, 2> ends {-1, -1};
+    if (::pipe(ends.data()) != 0) {
+        ADD_FAILURE() << "no pipe to measure";
+        return 0;
+    }
+    const int capacity = ::fcntl(ends[1], F_GETPIPE_SZ);
+    for (const int end : ends) {
+        ::close(end);
+    }
+    return capacity > 0 ? static_cast<std::size_t>(capacity) : 0;
+}
+
+// blinded.png or blah.png as a link to the /proc/self/fd entry of a
+// descriptor, and the line that a run ends with when that descriptor was
+// closed at the start, without /dev/null, so that the link leads to the pipe
+// that holds it.
+struct StreamLink {
+    const char* file;
+    int descriptor;
+    const char* report;
+};
+
+const StreamLink streamLinks[] = {
+    // The way of the held end: a read finds the end of the input, a write fails.
+    {"blinded.png", 0, "Error: Unable to read PNG header.\n"},
+    {"blah.png", 1, "Error: unable to write to stream\n"},
+    {"blah.png", 2, "Error: unable to write to stream\n"},
+    // The other way the run would be alone at both ends of the pipe: refused.
+    {"blah.png", 0, "Error: unable to create file 'blah.png'\n"},
+    {"blinded.png", 1, "Error: file 'blinded.png' not found\n"},
+    {"blinded.png", 2, "Error: file 'blinded.png' not found\n"},
+};
+
+struct LinkCase {
+    std::string label;
+    ClosedStreams closing;
+    StreamLink link;
+};
+
+// Every set of closed streams, with each link to one of the closed ones.
+std::vector<LinkCase> linkCases()
+{
+    std::vector<LinkCase> cases;
+    for (const ClosedStreams& closing : closings) {
+        for (const StreamLink& link : streamLinks) {
+            if (!closing.closes(link.descriptor)) {
+                continue;
+            }
+            std::string label = std::string(closing.label) + " " + link.file + " to " + std::to_string(link.descriptor);
+            std::replace_if(
+                label.begin(), label.end(), [](char c) { return c == ' ' || c == '.'; }, '_');
+            cases.push_back({label, closing, link});
+        }
+    }
+    return cases;
+}
+
+class ClosedStreamLink : public ::testing::TestWithParam<LinkCase> { };
+
+// A link to a closed stream's /proc/self/fd entry, without /dev/null, leads to
+// the pipe that holds the stream, and the run ends with its one line: the
+// other way the run would read what only it could write, or write what only
+// it could read, and wait for ever. The output is larger than a pipe takes
+// in, so that a write into the held pipe would wait too, not only a read.
+TEST_P(ClosedStreamLink, EndsWithItsOneLine)
+{
+    const std::string unavailable = whyNoRunWithoutDevices();
+    if (!unavailable.empty()) {
+        VELLIR_SKIP(unavailable);
+    }
+    const LinkCase& c = GetParam();
+    // Noise that does not compress, which blah.png holds too.
+    const Bytes input = noisyPng(700, 700);
+    ASSERT_GT(input.size(), pipeCapacity()) << "blah.png would fit into a pipe unread";
+    const ScratchDir dir;
+    const std::filesystem::path link = dir / c.link.file;
+    const std::filesystem::path target = "/proc/self/fd/" + std::to_string(c.link.descriptor);
+    if (c.link.file != std::string("blinded.png")) {
+        writeFileBytes(dir / "blinded.png", input);
+    }
+    std::filesystem::create_symlink(target, link);
+    const ProcessResult result = runScript(dir, "exec \"$@\" " + c.closing.redirections(), Devices::none);
+    expectReport(result, c.closing.closes(1) ? "" : c.link.report);
+    // Nothing was written: blah.png is the link still, or not there at all.
+    const std::filesystem::path output = dir / "blah.png";
+    if (link == output) {
+        EXPECT_EQ(std::filesystem::read_symlink(output), target);
+    } else {
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(output)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ClosedStreamLink, ::testing::ValuesIn(linkCases()), ByLabel {});
+
+// ---- an address-space limit ----
+
+// Under the tightest address-space limit that the program starts under, its
+// memory has run out before it could raise even the failure to load libpng:
+// the C++ runtime, which found no memory for the exception nor for its reserve
+// of them, ends in std::terminate, whose own handler would explain on standard
+// error. The run still ends with one line on standard output alone. Where that
+// limit lies depends on the libraries of each system and architecture, so it
+// is sought: the lowest limit, to a kibibyte, at which the program itself
+// reports or composes (rather than the dynamic loader failing before it),
+// found by halving.
+TEST(AddressSpaceLimit, TightestGivesOneLineAlone)
+{
+    const Bytes input = noisyPng(60, 40);
+    const auto runUnder = [&](const ScratchDir& dir, std::uint64_t limit) {
+        writeFileBytes(dir / "blinded.png", input);
+        return runScript(dir, "exec /usr/bin/prlimit --as=" + std::to_string(limit) + " \"$@\"");
+    };
+    const auto programRunsUnder = [&](std::uint64_t limit) {
+        const ProcessResult result = runUnder(ScratchDir(), limit);
+        return result.status == 0 || !result.out.empty();
+    };
+    const auto firstLine = [](const std::string& text) { return text.substr(0, text.find('\n')); };
+    std::uint64_t low = 0;
+    std::uint64_t high = std::uint64_t {64} << 30;
+    const ProcessResult roomy = runUnder(ScratchDir(), high);
+    if (roomy.status != 0 && roomy.err.find("AddressSanitizer") != std::string::npos) {
+        VELLIR_SKIP("AddressSanitizer cannot start under an address-space limit of " + std::to_string(high)
+                    + " bytes: " + firstLine(roomy.err));
+    }
+    ASSERT_EQ(roomy.status, 0) << "under a limit of " << high << " bytes: " << roomy.out << roomy.err;
+    ASSERT_FALSE(programRunsUnder(low));
+    while (high - low > 1024) {
+        const std::uint64_t middle = low + (high - low) / 2;
+        (programRunsUnder(middle) ? high : low) = middle;
+    }
+    const std::string limit = std::to_string(high) + " bytes";
+    SCOPED_TRACE("the tightest limit the program starts under: " + limit);
+    const ScratchDir dir;
+    const ProcessResult tightest = runUnder(dir, high);
+    std::cout << "The tightest address-space limit the program starts under: " << limit << ", where its run says '"
+              << firstLine(tightest.out) << "' on standard output and '" << firstLine(tightest.err)
+              << "' on standard error\n";
+    // The program speaks on standard output before anything else, so a run
+    // that says nothing there was ended by what starts it, or composed: then
+    // the limit binds an emulator's own mappings first, which it makes anew
+    // each run, and never the program's.
+    if (tightest.out.empty()) {
+        const std::string outcome = tightest.status == 0
+            ? std::string("composed")
+            : "ended with status " + std::to_string(tightest.status) + " and '" + firstLine(tightest.err) + "'";
+        VELLIR_SKIP("under " + limit + ", the tightest limit that a run got past its start under, a run " + outcome
+                    + " without a report: the limit binds the emulator that runs the program, not the program");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "blah.png"));
+    EXPECT_TRUE(tightest.out.starts_with("Error: ")) << tightest.out;
+    EXPECT_EQ(std::count(tightest.out.begin(), tightest.out.end(), '\n'), 1) << tightest.out;
+    EXPECT_TRUE(tightest.out.ends_with("\n")) << tightest.out;
+    EXPECT_EQ(tightest.err, "");
+    EXPECT_EQ(tightest.signal, 0);
+    EXPECT_EQ(tightest.status, 1);
 }
 
 // ---- a CPU-time limit ----
