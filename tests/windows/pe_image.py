@@ -9,7 +9,9 @@ import struct
 import xml.etree.ElementTree as ElementTree
 
 RT_MANIFEST, APPLICATION_MANIFEST = 24, 1
-RESOURCE_TABLE, BASE_RELOCATION_TABLE = 2, 5
+IMPORT_TABLE, RESOURCE_TABLE, BASE_RELOCATION_TABLE = 1, 2, 5
+# A section's characteristic: it holds code.
+CODE = 0x20
 SUBDIRECTORY = 0x80000000
 
 # The file header's machines, each with the optional header's magic that goes with it.
@@ -51,8 +53,28 @@ class Image:
         directories = optional + (96 if self.magic == PE32 else 112)
         self.resources, _ = struct.unpack_from("<II", data, directories + 8 * RESOURCE_TABLE)
         _, self.relocations_size = struct.unpack_from("<II", data, directories + 8 * BASE_RELOCATION_TABLE)
+        self.imports, _ = struct.unpack_from("<II", data, directories + 8 * IMPORT_TABLE)
         self.sections = [struct.unpack_from("<8xIIII", data, optional + optional_size + 40 * i)
                          for i in range(sections)]
+        self.section_kinds = [struct.unpack_from("<I", data, optional + optional_size + 40 * i + 36)[0]
+                              for i in range(sections)]
+
+    def code(self):
+        """The contents of its sections of code, as the loader maps them."""
+        return [self.data[raw:raw + min(virtual_size, raw_size)]
+                for (virtual_size, _, raw_size, raw), kind in zip(self.sections, self.section_kinds) if kind & CODE]
+
+    def imported_libraries(self):
+        """The names of the DLLs it imports from, in the order it names them."""
+        names, at = [], self.imports and self.offset(self.imports)
+        while at:
+            (name,) = struct.unpack_from("<12xI", self.data, at)
+            if name == 0:
+                break
+            start = self.offset(name)
+            names.append(self.data[start:self.data.index(b"\0", start)].decode())
+            at += 20
+        return names
 
     def offset(self, rva):
         for virtual_size, address, raw_size, raw in self.sections:
@@ -139,3 +161,55 @@ def manifest_faults(data):
     faults += [f"no supportedOS for {SUPPORTED_OS[guid]}" for guid in SUPPORTED_OS if guid not in supported]
     faults += [f"supportedOS {guid}, of no version the program runs on" for guid in supported - SUPPORTED_OS.keys()]
     return faults
+
+
+# A COFF symbol's type and storage classes: a function, visible beyond its
+# object file or only inside it.
+FUNCTION_TYPE, EXTERNAL, STATIC = 0x20, 2, 3
+SYMBOL_SIZE = 18
+
+
+class Function:
+    def __init__(self, name, rva, code, external):
+        self.name, self.rva, self.code, self.external = name, rva, code, external
+
+    def calls(self, target):
+        """Whether its code calls, or jumps to, the address `target` with a
+        relative call or jump (E8 or E9 and a 32-bit displacement), as the
+        linker leaves a call into the image itself."""
+        code = self.code
+        return any(code[at] in (0xE8, 0xE9)
+                   and self.rva + at + 5 + struct.unpack_from("<i", code, at + 1)[0] == target
+                   for at in range(len(code) - 4))
+
+
+def functions(data):
+    """The functions that the COFF symbol table names, each with its code, up
+    to the next symbol of its section; {} for an image without symbols."""
+    image = Image(data)
+    (header,) = struct.unpack_from("<I", data, 0x3C)
+    table, count = struct.unpack_from("<II", data, header + 12)
+    if table == 0:
+        return {}
+    strings = table + SYMBOL_SIZE * count
+    symbols, index = [], 0
+    while index < count:
+        at = table + SYMBOL_SIZE * index
+        short, value, section, kind, storage, auxiliary = struct.unpack_from("<8sIhHBB", data, at)
+        if short[:4] == b"\0\0\0\0":
+            (offset,) = struct.unpack_from("<I", short, 4)
+            name = data[strings + offset:data.index(b"\0", strings + offset)]
+        else:
+            name = short.rstrip(b"\0")
+        if section > 0:
+            symbols.append((section, value, name.decode(errors="replace"), kind, storage))
+        index += 1 + auxiliary
+    found = {}
+    for section, value, name, kind, storage in symbols:
+        if kind != FUNCTION_TYPE or storage not in (EXTERNAL, STATIC):
+            continue
+        virtual_size, address, raw_size, raw = image.sections[section - 1]
+        ends = [other for other_section, other, *_ in symbols if other_section == section and other > value]
+        end = min(ends, default=min(virtual_size, raw_size))
+        found[name] = Function(name, address + value, data[raw + value:raw + end], storage == EXTERNAL)
+    return found
