@@ -19,22 +19,25 @@ function fail(line) {
 // more than a byte (932, 936, 949, 950, 65001): a pair of bytes becomes one
 // character, and bytes that make no character become one and the same.
 // Read as UTF-16 instead, each character is two bytes as they are; but such a
-// read leaves out an odd last byte and skips FF FE at the start, the byte
-// order mark. So the file is read from a copy with a byte added, an "x",
-// which every code page writes as that one byte, and a character missing at
-// the start is the mark.
+// read skips FF FE at the start, the byte order mark, which the character it
+// leaves out tells, and an odd last byte makes no character (Wine's read
+// leaves it out), so a file of an odd count is read from a copy with a byte
+// added, an "x", which every code page writes as that one byte.
 function contents(path, copy) {
     var size = files.GetFile(path).Size;
     var text = "";
     if (size > 0) {
-        files.CopyFile(path, copy, true);
-        var stream = files.OpenTextFile(copy, FOR_APPENDING, false, IN_CODE_PAGE);
-        stream.Write("x");
-        stream.Close();
-        stream = files.OpenTextFile(copy, FOR_READING, false, AS_UTF16);
+        if (size % 2 == 1) {
+            files.CopyFile(path, copy, true);
+            var appended = files.OpenTextFile(copy, FOR_APPENDING, false, IN_CODE_PAGE);
+            appended.Write("x");
+            appended.Close();
+            path = copy;
+        }
+        var stream = files.OpenTextFile(path, FOR_READING, false, AS_UTF16);
         text = stream.Read(size);
         stream.Close();
-        var characters = Math.floor((size + 1) / 2);
+        var characters = Math.ceil(size / 2);
         if (text.length == characters - 1) {
             text = "\ufeff" + text;
         } else if (text.length != characters) {

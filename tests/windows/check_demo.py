@@ -3,16 +3,20 @@
 prompt (cmd /k) in a folder of the user's, with the zip unpacked elsewhere,
 in folders whose names have a space and parentheses. As shipped it must end
 with status 0; with the expected blah.png changed at its first byte, its last
-or between, or a byte longer, or with the program unable to run, with status 1
-and a line that names what differs. Either way the prompt must still be open
+or between, or a byte longer, with the program unable to run or the
+comparison script unable to parse, with status 1 and a line that names what
+went wrong. From a folder of the longest path it takes it must pass, and
+from one a character longer say that the path is too long. Either way the prompt must still be open
 afterwards, in the folder it was in, with the variables it had, and the demo
 must have left nothing in %TEMP%, in the user's folder or in the zip's.
 
 Some cases run in a prefix of the check's own whose code page is 932, as a
 Japanese Windows has, where characters take one or two bytes: made once per
 suite, as its wineboot is slow, under a glibc locale made into a folder of its
-own. There the demo's comparison must still be of bytes, and cscript must
-give no verdict where .js files belong to another program."""
+own. There the demo's comparison must still be of bytes, and the demo must
+say why it cannot compare where .js files belong to another program. The
+cases run at one prompt for each prefix, as each run of Wine waits a while
+for the programs that it started."""
 
 import argparse
 import os
@@ -78,6 +82,13 @@ def remove_library(folder):
     (folder / LIBRARY).unlink()
 
 
+def cut_comparison(folder):
+    # Cut inside its first block, so that the script does not parse.
+    path = folder / "demo-compare.js"
+    script = path.read_bytes()
+    path.write_bytes(script[:script.index(b"{") + 1] + b"\r\n")
+
+
 def unchanged(folder):
     pass
 
@@ -141,6 +152,9 @@ CASES = [
          lambda size: f"demo: blah.png has {size} bytes, the expected blah.png {size + 1}"),
     Case("program cannot run", PLAIN, PROGRAM_FILES, remove_library, 1,
          lambda size: "demo: vellir-compose.exe ended with status 1"),
+    # Wine's cscript ends with status 0 when a script does not parse: no verdict, and no match.
+    Case("comparison script damaged", PLAIN, PROGRAM_FILES, cut_comparison, 1,
+         lambda size: "demo: Windows Script Host could not run demo-compare.js"),
     Case("folder of the longest path", PLAIN, folder_of_length(LONGEST_FOLDER), unchanged, 0,
          lambda size: "demo: blah.png is the expected one"),
     Case("folder of a path too long", PLAIN, folder_of_length(LONGEST_FOLDER + 1), unchanged, 1,
@@ -190,18 +204,20 @@ class CodePage932:
 
     @staticmethod
     def probe(scratch):
-        """A batch file that prints how Windows Script Host reads a character of
-        two bytes in code page 932, after a line that begins with MARKER."""
+        """A batch file that writes how Windows Script Host reads a character of
+        two bytes in code page 932, and the file it writes that into."""
         probe = scratch / "code-page-probe"
         probe.mkdir()
         (probe / "probe.txt").write_bytes(CODE_PAGE_PROBE[0])
         (probe / "probe.js").write_text(
             'var files = new ActiveXObject("Scripting.FileSystemObject");\r\n'
             'WScript.Echo(files.OpenTextFile(WScript.Arguments(0), 1, false, 0).ReadAll().charCodeAt(0));\r\n')
-        lines = ["@echo off", f"reg add HKCR\\.js /ve /d {SCRIPT_FILES} /f >nul", f"echo {MARKER}probe",
-                 f'cscript //nologo "{windows_path(probe / "probe.js")}" "{windows_path(probe / "probe.txt")}"']
+        # The association as wineboot makes it, which a run before may have left taken.
+        lines = ["@echo off", f"reg add HKCR\\.js /ve /d {SCRIPT_FILES} /f >nul",
+                 f'cscript //nologo "{windows_path(probe / "probe.js")}" "{windows_path(probe / "probe.txt")}"'
+                 f' > "{windows_path(probe / "read.txt")}"']
         write_batch(probe / "probe.cmd", lines)
-        return probe / "probe.cmd"
+        return probe / "probe.cmd", probe / "read.txt"
 
 
 def write_batch(path, lines):
@@ -270,8 +286,8 @@ def snapshot(folder):
 
 
 def split_by_markers(output):
-    """The lines before each marker line, by what follows the marker: the
-    case's number, or the probe's name."""
+    """The lines before each marker line, with the rest of that line, by the
+    case's number that follows the marker."""
     parts, lines = {}, []
     for shown in output.decode(errors="replace").splitlines():
         if MARKER in shown:
@@ -280,7 +296,7 @@ def split_by_markers(output):
             lines = []
         else:
             lines.append(shown)
-    return parts, lines
+    return parts
 
 
 def run_session(arguments, scratch, laid, code_page_932):
@@ -291,7 +307,8 @@ def run_session(arguments, scratch, laid, code_page_932):
     if code_page_932:
         code_page_932.make_locale()
         environment = code_page_932.environment()
-        batch_files.append(code_page_932.probe(scratch))
+        probe, read = code_page_932.probe(scratch)
+        batch_files.append(probe)
     for case in laid:
         batch_files += case.batch_files()
     # cmd /k takes the quotes off a command line that begins with one, and
@@ -303,12 +320,12 @@ def run_session(arguments, scratch, laid, code_page_932):
     commands += ["&", "exit"]
     result = run([*environment, str(RUN_UNDER_WINE), str(arguments.wine), "cmd", "/k", *commands], scratch)
     report_stderr("the prompt in " + ("code page 932" if code_page_932 else "the build's prefix"), result)
-    parts, _ = split_by_markers(result.out)
+    parts = split_by_markers(result.out)
     if code_page_932:
-        # The probe's output comes after its marker, in the lines before the first case's.
-        shown = parts.get(str(laid[0].number), ([], ""))[0][:1] if laid else []
-        if shown != [str(CODE_PAGE_PROBE[1])]:
-            fault = f"Windows Script Host in {code_page_932.root} does not read text in code page 932: {result}"
+        shown = read.read_bytes().strip() if read.is_file() else b"nothing"
+        if shown != str(CODE_PAGE_PROBE[1]).encode():
+            fault = (f"Windows Script Host in {code_page_932.root} does not read text in code page 932:"
+                     f" it read {shown!r} of {CODE_PAGE_PROBE[0]!r}, not {CODE_PAGE_PROBE[1]}")
             return {case.number: [fault] for case in laid}
     return {case.number: case.faults(*parts.get(str(case.number), ([], None))) for case in laid}
 
