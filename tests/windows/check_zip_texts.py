@@ -51,15 +51,21 @@ def readme_faults(archive, source):
     unknown = sorted({name.decode() for name in PLACEHOLDER.findall(source)} - {name.decode() for name in values})
     if unknown:
         return [f"the source of {README} has placeholders that no binary of the zip tells: {unknown}"]
-    wanted = PLACEHOLDER.sub(lambda match: values[match.group(1)], source).replace(b"\n", b"\r\n")
     shipped = archive.read(README)
+    # Each library's version beside its own name, whatever the source says.
+    faults = []
+    for library, version in ((b"libpng", values[b"VELLIR_LIBPNG_VERSION"]), (b"zlib", values[b"VELLIR_ZLIB_VERSION"])):
+        named = re.findall(rb"\b" + library + rb" (\S*\d)", shipped)
+        if named != [version] * max(len(named), 1):
+            faults.append(f"{README} names {library.decode()} {named}, where {LIBRARY} holds {version.decode()}")
+    wanted = PLACEHOLDER.sub(lambda match: values[match.group(1)], source).replace(b"\n", b"\r\n")
     if shipped == wanted:
-        return []
+        return faults
     shipped_lines, wanted_lines = shipped.split(b"\r\n"), wanted.split(b"\r\n")
     for number, (line, want) in enumerate(zip(shipped_lines, wanted_lines), 1):
         if line != want:
-            return [f"{README} line {number} is {line!r}, not {want!r}"]
-    return [f"{README} has {len(shipped_lines)} lines, not {len(wanted_lines)}"]
+            return faults + [f"{README} line {number} is {line[:200]!r}, not {want[:200]!r}"]
+    return faults + [f"{README} has {len(shipped_lines)} lines, not {len(wanted_lines)}"]
 
 
 def main():
