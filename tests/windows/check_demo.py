@@ -305,7 +305,10 @@ def run_session(arguments, scratch, laid, code_page_932):
     there is one for each prefix. Returns the faults of each case by its number."""
     batch_files, environment = [], []
     if code_page_932:
-        code_page_932.make_locale()
+        try:
+            code_page_932.make_locale()
+        except (RuntimeError, OSError) as error:
+            return {case.number: [f"no prefix of code page 932: {error}"] for case in laid}
         environment = code_page_932.environment()
         probe, read = code_page_932.probe(scratch)
         batch_files.append(probe)
