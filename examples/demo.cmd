@@ -11,8 +11,8 @@ set "here=%~dp0"
 rem cmd runs no program whose quoted path passes 260 characters, and the
 rem program's, 18 characters past this folder's path, is the longest the demo
 rem runs; copying, too, fails on such paths, with a message that blames the
-rem copy. The first 240 characters, as Wine's cmd gives past a string's end
-rem what it had there before.
+rem copy. The path's first 240 characters are compared with the whole, as
+rem Wine's cmd gives whatever was in memory for a substring past the end.
 if not "%here:~0,240%"=="%here%" goto too_long
 
 rem A folder no other run of the demo has, so that two runs at once keep apart.
