@@ -25,7 +25,7 @@ LEFT_TO_CI = "made-up tests, package, fuzz slice, windows build, made-up-windows
 # for cmake --preset, "ctest PRESET". Where $FAIL_AT names what it is asked,
 # with a status after it, it ends with that status; where $HANG_AT names it, it
 # starts what a build would, each process writing its number to $PIDS, and
-# waits for them: a compiler, one whose parent ends at once, one in a session
+# waits for them, off the output: a compiler, one whose parent ends at once, one in a session
 # of its own and, with $DEAF set, one in a session of its own that ignores
 # every signal scripts/test could send to end it first.
 STAND_IN = """#!/bin/sh
@@ -42,6 +42,8 @@ case "$FAIL_AT " in
   "$what $preset "*) exit "${FAIL_AT##* }" ;;
 esac
 if [ "$what $preset" = "$HANG_AT" ]; then
+  # Off the output, which one left running would hold open past the run.
+  exec >/dev/null 2>&1
   sleep 300 &
   echo $! >>"$PIDS"
   sh -c 'sleep 300 & echo $! >>"$PIDS"'
@@ -107,7 +109,7 @@ class TestScript(unittest.TestCase):
         """Ends a scripts/test that a failed case left running, and its group."""
         if test.poll() is None:
             os.killpg(test.pid, signal.SIGKILL)
-            test.wait()
+        test.communicate()
 
     def environment(self, **variables):
         return {**os.environ, "PATH": f"{self.top / 'bin'}:{os.environ['PATH']}", "PIDS": str(self.pids),
