@@ -23,7 +23,8 @@ LEFT_TO_CI = "made-up tests, package, fuzz slice, windows build, made-up-windows
 
 # cmake and ctest in one: "build PRESET" for cmake --build, "configure PRESET"
 # for cmake --preset, "ctest PRESET". Where $FAIL_AT names what it is asked,
-# with a status after it, it ends with that status; where $HANG_AT names it, it
+# with a status after it, it ends with that status, leaving a process behind
+# with $ORPHAN set, whose number it writes to $PIDS; where $HANG_AT names it, it
 # starts what a build would, each process writing its number to $PIDS, and
 # waits for them, off the output: a compiler, one whose parent ends at once, one in a session
 # of its own and, with $DEAF set, one in a session of its own that ignores
@@ -39,7 +40,10 @@ while [ $# -gt 0 ]; do
   shift
 done
 case "$FAIL_AT " in
-  "$what $preset "*) exit "${FAIL_AT##* }" ;;
+  "$what $preset "*)
+    [ -z "$ORPHAN" ] || sh -c 'sleep 300 >/dev/null 2>&1 & echo $! >>"$PIDS"'
+    exit "${FAIL_AT##* }"
+    ;;
 esac
 if [ "$what $preset" = "$HANG_AT" ]; then
   # Off the output, which one left running would hold open past the run.
@@ -113,7 +117,7 @@ class TestScript(unittest.TestCase):
 
     def environment(self, **variables):
         return {**os.environ, "PATH": f"{self.top / 'bin'}:{os.environ['PATH']}", "PIDS": str(self.pids),
-                "FAIL_AT": "", "HANG_AT": "", "DEAF": "", **variables}
+                "FAIL_AT": "", "HANG_AT": "", "DEAF": "", "ORPHAN": "", **variables}
 
     def run_test(self, *arguments, **variables):
         run = subprocess.run([self.top / "scripts" / "test", *arguments], env=self.environment(**variables),
@@ -146,6 +150,13 @@ class TestScript(unittest.TestCase):
                 self.assertEqual(status, 1, err)
                 passed = ", ".join(NATIVE_STEPS[:NATIVE_STEPS.index(step)])
                 self.assertEqual(lines[-1], f"scripts/test: FAILED in {step}; passed before it: {passed}")
+
+    def test_a_failed_step_leaves_no_process_of_its_own_behind(self):
+        status, lines, err = self.run_test("--native", FAIL_AT="ctest default 8", ORPHAN="1")
+        self.assertEqual(status, 1, err)
+        left = [int(pid) for pid in self.pids.read_text().split()]
+        self.assertEqual(len(left), 1)
+        self.assertEqual([pid for pid in left if running(pid)], [], "left running")
 
     def test_a_usage_error_and_an_installed_package_have_statuses_of_their_own(self):
         status, lines, err = self.run_test("--nativ")
