@@ -152,20 +152,23 @@ void printManyLines()
     }
 }
 
-// Spends processor time until the process has used `seconds` of it in all.
-void spendCpuTimeUntil(std::clock_t seconds)
+// Spends processor time until the process has used `milliseconds` of it in all.
+void spendCpuTimeUntil(std::clock_t milliseconds)
 {
-    while (std::clock() < seconds * CLOCKS_PER_SEC) { }
+    while (std::clock() < milliseconds * (CLOCKS_PER_SEC / 1000)) { }
 }
 
-// An error whose report takes three seconds of processor time to print, so
-// that a CPU-time limit passes while the report is being written.
+// An error whose report is printed only once the process has used one and a
+// half seconds of processor time, so that a CPU-time limit of one second
+// passes while the report is being written; the system checks the limit at
+// each clock tick, a hundredth of a second or less. No more than that: on a
+// busy core every second spent here costs several of the test's time.
 class SlowReport final : public vellir::Exception {
 public:
     SlowReport() : Exception("reported once the limit had passed") { }
     void print() const override
     {
-        spendCpuTimeUntil(3);
+        spendCpuTimeUntil(1500);
         Exception::print();
     }
 };
@@ -269,7 +272,7 @@ void perform(std::string_view what)
     } else if (what == "trap") {
         trap();
     } else if (what == "spend-cpu") {
-        spendCpuTimeUntil(3);
+        spendCpuTimeUntil(3000);
     } else if (what == "slow-report") {
         throw SlowReport();
     } else if (what == "report-during-fault") {
