@@ -55,26 +55,10 @@ private:
     std::vector<png_bytep> rows_;
 };
 
-}  // namespace
-
-void checkSavable(std::uint64_t width, std::uint64_t height)
-{
-    if (width > maxSavedSide || height > maxSavedSide) {
-        throw Exception("savePNG: Image too large.");
-    }
-}
-
-void savePNG(std::string_view fileName, const Canvas& canvas)
-{
-    checkSavable(canvas.width(), canvas.height());
-    File file;
-    file.create(fileName);
-    savePNG(file, canvas);
-    // Some file systems report a failed write only when the file is closed.
-    file.close();
-}
-
-void savePNG(Stream& stream, const Canvas& canvas)
+// Writes the canvas into `stream`, calling `beforeOutput` once everything that
+// can fail before the first byte is made: libpng's structures and the row copy.
+template <typename BeforeOutput>
+void writePng(Stream& stream, const Canvas& canvas, BeforeOutput&& beforeOutput)
 {
     const PngEntryPoints& png = pngLibrary();
 
@@ -97,11 +81,37 @@ void savePNG(Stream& stream, const Canvas& canvas)
     });
 
     RowCopy rows(canvas);
+    beforeOutput();
     call.run([&] {
         // png_set_rows also marks the rows as present for png_write_png.
         png.png_set_rows(structs.png, structs.info, rows.rows());
         png.png_write_png(structs.png, structs.info, PNG_TRANSFORM_IDENTITY, nullptr);
     });
+}
+
+}  // namespace
+
+void checkSavable(std::uint64_t width, std::uint64_t height)
+{
+    if (width > maxSavedSide || height > maxSavedSide) {
+        throw Exception("savePNG: Image too large.");
+    }
+}
+
+void savePNG(std::string_view fileName, const Canvas& canvas)
+{
+    checkSavable(canvas.width(), canvas.height());
+    // Creating the file empties an existing one, so it waits until only the
+    // writing itself can fail: a failure before that costs the old file nothing.
+    File file;
+    writePng(file, canvas, [&] { file.create(fileName); });
+    // Some file systems report a failed write only when the file is closed.
+    file.close();
+}
+
+void savePNG(Stream& stream, const Canvas& canvas)
+{
+    writePng(stream, canvas, [] {});
 }
 
 extern "C" void pngWriteCallback(png_structp png, png_bytep data, size_t length) noexcept

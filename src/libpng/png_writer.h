@@ -20,7 +20,10 @@ void checkSavable(std::uint64_t width, std::uint64_t height);
 
 // Creates (or empties) `fileName`, writes the canvas into it and closes it;
 // CreateError when the file cannot be created, WriteError when the writing or
-// the closing fails. A canvas that checkSavable refuses leaves the file alone.
+// the closing fails. The file is created only once libpng's structures and
+// the copy of the rows are made, so a canvas that checkSavable refuses, or a
+// failure to make those, leaves an existing file alone; a failure after that
+// leaves it holding what was written.
 void savePNG(std::string_view fileName, const Canvas& canvas);
 
 // Writes the canvas as a PNG of 8-bit red, green, blue and alpha, not

@@ -7,18 +7,25 @@
 // whatever the input was. An index-range failure (ArrayBoundsError) is a
 // finding too, save the one that the design makes the answer to a palette
 // index beyond the palette, a fault of the file's. Under the fuzzer's memory
-// limit, an image that its input could honestly make cost more than the
-// limit leaves is refused before any row of it is read (see
-// refuseWhatCannotFit), so that running past the limit is a finding too.
+// limit, an input whose load and round trip would cost more than the limit
+// leaves, AddressSanitizer's share included, is refused before any row of it
+// is read (see refuseWhatCannotFit), so that running past the limit is a
+// finding too.
+
+#include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <span>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "libpng/png_entry_points.h"
 #include "libpng/png_reader.h"
@@ -43,12 +50,77 @@ constexpr std::string_view paletteIndexCheck = "ArrayBoundsError src/libpng/png_
     std::abort();
 }
 
+[[noreturn]] void refuse()
+{
+    throw vellir::Exception("the harness refuses an image that could cost more than its memory limit");
+}
+
+// The written file of a round trip, kept in blocks of its own so that it
+// costs what it holds and is never copied whole, and read back from them.
+// Past `room` bytes it refuses the input: no more fits under the limit.
+class WrittenFile final : public vellir::Stream {
+public:
+    explicit WrittenFile(std::uint64_t room) : room_(room) { }
+
+    std::uint32_t writeRaw(const void* buffer, std::uint32_t size) override
+    {
+        if (size > room_ - std::min(room_, written_)) {
+            refuse();
+        }
+        const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+        for (std::uint32_t done = 0; done < size;) {
+            if (blocks_.empty() || blocks_.back().size() == blockSize) {
+                blocks_.emplace_back().reserve(blockSize);
+            }
+            Bytes& block = blocks_.back();
+            const std::size_t count = std::min<std::size_t>(size - done, blockSize - block.size());
+            block.insert(block.end(), bytes + done, bytes + done + count);
+            done += static_cast<std::uint32_t>(count);
+        }
+        written_ += size;
+        return size;
+    }
+
+    std::uint32_t readRaw(void* buffer, std::uint32_t size) override
+    {
+        auto* bytes = static_cast<std::uint8_t*>(buffer);
+        std::uint32_t done = 0;
+        while (done < size && readBlock_ < blocks_.size()) {
+            const Bytes& block = blocks_[readBlock_];
+            const std::size_t count = std::min<std::size_t>(size - done, block.size() - readOffset_);
+            std::memcpy(bytes + done, block.data() + readOffset_, count);
+            done += static_cast<std::uint32_t>(count);
+            readOffset_ += count;
+            if (readOffset_ == block.size()) {
+                ++readBlock_;
+                readOffset_ = 0;
+            }
+        }
+        return done;
+    }
+
+private:
+    static constexpr std::size_t blockSize = std::size_t {1} << 20;
+    std::uint64_t room_;
+    std::uint64_t written_ = 0;
+    std::vector<Bytes> blocks_;
+    std::size_t readBlock_ = 0;
+    std::size_t readOffset_ = 0;
+};
+
+// Bytes an input may cost beside the harness's own, set from the fuzzer's
+// -rss_limit_mb; 0 (no refusal) when the harness runs without a limit, as it
+// replays a corpus.
+std::uint64_t imageBudget = 0;
+// What the rule left of the budget for the round trip's written file.
+std::uint64_t writtenRoom = 0;
+std::span<const std::uint8_t> currentInput;
+
 void checkRoundTrip(const vellir::Canvas& loaded)
 {
-    MemoryStream written;
+    WrittenFile written(imageBudget == 0 ? std::numeric_limits<std::uint64_t>::max() : writtenRoom);
     vellir::savePNG(written, loaded);
-    MemoryStream reread(written.written());
-    const auto again = vellir::loadPNG(reread);
+    const auto again = vellir::loadPNG(written);
     const std::size_t pixels = std::size_t {loaded.width()} * loaded.height();
     if (again->width() != loaded.width() || again->height() != loaded.height()
         || std::memcmp(again->data(), loaded.data(), pixels * sizeof(vellir::Pixel)) != 0) {
@@ -56,24 +128,37 @@ void checkRoundTrip(const vellir::Canvas& loaded)
     }
 }
 
-// What a load may honestly cost, under the fuzzer's limit on resident memory.
-// An input's data inflates at most 1032-fold, deflate's largest ratio. An
-// image that its data could fill may be valid, and a whole load and round
-// trip holds about four pixel-sized buffers at once (the canvas, the
-// writer's copy of it or the written file, the reloaded canvas and its
-// rows): 16 bytes a pixel. One that its data cannot fill is cut short, and a
-// short file costs at most four times the rows it holds. The harness's own
-// memory (its corpus, AddressSanitizer's quarantine and runtime) is allowed
-// ownMiB beside that.
-constexpr std::uint64_t largestInflation = 1032;
-constexpr std::uint64_t wholeLoadBytesPerPixel = 16;
-constexpr std::uint64_t shortFileCostPerRowByte = 4;
+// What a load and its round trip cost, AddressSanitizer's share included,
+// measured against the fuzzer's limit on resident memory (its peak, as the
+// system counts it). The harness's own memory (libFuzzer, its corpus, the
+// sanitizer's runtime and its quarantine of freed blocks, at most 16 MiB
+// with their shadow) is allowed ownMiB; each input has the rest.
+//
+// - AddressSanitizer writes the shadow of a block it maps for a large
+//   allocation, an eighth of the block, and again when the block is freed,
+//   whether or not a byte of it was touched. Either time the shadow is
+//   resident only until the call returns, so of all the blocks a header
+//   makes, only the largest one's eighth comes on top of what is held.
+// - A file whose image data holds every row loads into the canvas (4 bytes a
+//   pixel) and the rows libpng delivers; its round trip holds the canvas,
+//   the written file, and the reloaded canvas and its rows (4 bytes a pixel
+//   each), so 12 bytes a pixel, a pointer per row and what is written, which
+//   the written file refuses past the room left for it.
+// - A file whose data ends before the image does is cut short: the reader
+//   spends the rows that its data inflates to, and for an interlaced image
+//   at most four times that (the pixels of a pass are placed into image rows
+//   that hold more than the pass's own bytes).
+// - Either way a few rows (libpng's current and previous one, the reader's,
+//   the writer's filter rows) and ownWork for zlib's states and libpng's
+//   structures.
 constexpr std::uint64_t ownMiB = 64;
-
-// Bytes an image may honestly cost, set from the fuzzer's -rss_limit_mb; 0
-// (no refusal) when the harness runs without a limit, as it replays a corpus.
-std::uint64_t imageBudget = 0;
-std::span<const std::uint8_t> currentInput;
+constexpr std::uint64_t shadowScale = 8;
+constexpr std::uint64_t canvasBytesPerPixel = sizeof(vellir::Pixel);
+constexpr std::uint64_t roundTripBytesPerPixel = 3 * canvasBytesPerPixel;
+constexpr std::uint64_t shortFileCostPerRowByte = 1;
+constexpr std::uint64_t shortInterlacedFileCostPerRowByte = 4;
+constexpr std::uint64_t rowsAtWork = 6;
+constexpr std::uint64_t ownWork = std::uint64_t {2} << 20;
 
 void takeMemoryLimit(std::span<char*> arguments)
 {
@@ -97,9 +182,87 @@ unsigned bitsPerPixel(unsigned bitDepth, unsigned colourType)
     }
 }
 
-// Refuses an image that its input could honestly make cost more than the
-// budget. libpng has read the header, the first chunk, so its depth and
-// colour type lie at their fixed offsets in the input.
+std::uint64_t rowBytes(std::uint64_t columns, unsigned bits)
+{
+    return (columns * bits + 7) / 8;
+}
+
+// The filtered bytes of a whole image as its data holds them: each row with
+// its filter byte, for an interlaced one each row of each of its passes.
+std::uint64_t imageDataBytes(std::uint32_t width, std::uint32_t height, unsigned bits, bool interlaced)
+{
+    if (!interlaced) {
+        return std::uint64_t {height} * (1 + rowBytes(width, bits));
+    }
+    struct Pass {
+        unsigned firstColumn, firstRow, columnStep, rowStep;
+    };
+    constexpr std::array<Pass, 7> passes {
+        {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
+    const auto count = [](std::uint64_t size, unsigned first, unsigned step) {
+        return size > first ? (size - first + step - 1) / step : 0;
+    };
+    std::uint64_t bytes = 0;
+    for (const Pass& pass : passes) {
+        const std::uint64_t columns = count(width, pass.firstColumn, pass.columnStep);
+        if (columns != 0) {
+            bytes += count(height, pass.firstRow, pass.rowStep) * (1 + rowBytes(columns, bits));
+        }
+    }
+    return bytes;
+}
+
+std::uint32_t bigEndian32(std::span<const std::uint8_t> bytes)
+{
+    return std::uint32_t {bytes[0]} << 24 | std::uint32_t {bytes[1]} << 16 | std::uint32_t {bytes[2]} << 8 | bytes[3];
+}
+
+// How many bytes the input's image data inflates to, counted up to `enough`:
+// the data of the IDAT chunks that follow one another from the first one on,
+// which is all that libpng reads of the image, as far as zlib takes it.
+std::uint64_t inflatedImageData(std::span<const std::uint8_t> input, std::uint64_t enough)
+{
+    z_stream stream {};
+    if (inflateInit(&stream) != Z_OK) {
+        std::abort();
+    }
+    std::array<std::uint8_t, 1 << 16> out {};
+    std::uint64_t inflated = 0;
+    bool inIdat = false;
+    int status = Z_OK;
+    for (std::size_t at = 8; at + 8 <= input.size() && status == Z_OK && inflated < enough;) {
+        const std::uint64_t length = bigEndian32(input.subspan(at));
+        const bool idat = std::memcmp(input.data() + at + 4, "IDAT", 4) == 0;
+        if (inIdat && !idat) {
+            break;
+        }
+        inIdat = idat;
+        const std::size_t dataAt = at + 8;
+        const std::size_t available = static_cast<std::size_t>(std::min<std::uint64_t>(length, input.size() - dataAt));
+        if (idat) {
+            stream.next_in = const_cast<Bytef*>(input.data() + dataAt);
+            stream.avail_in = static_cast<uInt>(available);
+            while (status == Z_OK && inflated < enough && (stream.avail_in != 0 || stream.avail_out == 0)) {
+                stream.next_out = out.data();
+                stream.avail_out = static_cast<uInt>(out.size());
+                status = inflate(&stream, Z_NO_FLUSH);
+                inflated += out.size() - stream.avail_out;
+                if (status == Z_BUF_ERROR) {
+                    status = Z_OK;
+                    break;
+                }
+            }
+        }
+        at = dataAt + available + 4;
+    }
+    inflateEnd(&stream);
+    return inflated;
+}
+
+// Refuses an input whose load and round trip could cost more than the
+// budget, and leaves what remains of it for the round trip's written file.
+// libpng has read the header, the first chunk, so its depth, colour type and
+// interlace method lie at their fixed offsets in the input.
 void refuseWhatCannotFit(std::uint32_t width, std::uint32_t height)
 {
     if (imageBudget == 0) {
@@ -107,15 +270,28 @@ void refuseWhatCannotFit(std::uint32_t width, std::uint32_t height)
     }
     constexpr std::size_t bitDepthOffset = 24;
     const unsigned bits = bitsPerPixel(currentInput[bitDepthOffset], currentInput[bitDepthOffset + 1]);
-    // Each row of the plain image, with its filter byte; an interlaced one holds more.
-    const std::uint64_t leastRowBytes = std::uint64_t {height} * (1 + (std::uint64_t {width} * bits + 7) / 8);
-    const std::uint64_t fillable = largestInflation * currentInput.size();
-    const std::uint64_t wholeLoad = wholeLoadBytesPerPixel * width * height;
-    const std::uint64_t honestCost
-        = leastRowBytes <= fillable ? wholeLoad : std::min(wholeLoad, shortFileCostPerRowByte * fillable);
-    if (honestCost > imageBudget) {
-        throw vellir::Exception("the harness refuses an image that could cost more than its memory limit");
+    const bool interlaced = currentInput[bitDepthOffset + 4] != 0;
+    const std::uint64_t pixels = std::uint64_t {width} * height;
+    const std::uint64_t canvas = canvasBytesPerPixel * pixels;
+    const std::uint64_t imageRow = rowBytes(width, bits);
+    // The reader's one block of rows, or for an interlaced image the passes
+    // it holds back, at most a byte a pixel of whole 8 × 8 blocks.
+    const std::uint64_t rows
+        = interlaced ? (std::uint64_t {width} + 7) / 8 * 8 * ((std::uint64_t {height} + 7) / 8 * 8) : imageRow * height;
+    const std::uint64_t largestBlock = std::max(canvas, rows);
+    const std::uint64_t load = canvas + rows;
+
+    const std::uint64_t whole = imageDataBytes(width, height, bits, interlaced);
+    const std::uint64_t inflated = inflatedImageData(currentInput, whole);
+    const std::uint64_t held = inflated >= whole
+        ? std::max(load, roundTripBytesPerPixel * pixels + sizeof(void*) * std::uint64_t {height})
+        : std::min(load, (interlaced ? shortInterlacedFileCostPerRowByte : shortFileCostPerRowByte) * inflated);
+    const std::uint64_t cost = largestBlock / shadowScale + held
+        + rowsAtWork * (std::max(imageRow, canvasBytesPerPixel * width) + 64) + ownWork;
+    if (cost > imageBudget) {
+        refuse();
     }
+    writtenRoom = imageBudget - cost;
 }
 
 void bindLibpng()

@@ -1,6 +1,8 @@
 // Preloaded into the program to run it short of memory: allocation number
 // VELLIR_FAIL_AT (counting from 1) fails, and with VELLIR_FAIL_REST set every
-// later one fails too. glibc's own entry points do the real work.
+// later one fails too. With VELLIR_FAIL_SIZE set, only the allocations of
+// exactly that many bytes count, so that one block among many can be picked
+// out by its size. glibc's own entry points do the real work.
 //
 // Counting starts with the program's main. What the C and C++ runtimes
 // allocate before it (libstdc++'s reserve for raising exceptions among it)
@@ -21,7 +23,7 @@ namespace {
 
 bool counting = false;
 
-bool failsNow()
+bool failsNow(std::size_t size)
 {
     if (!counting) {
         return false;
@@ -29,6 +31,11 @@ bool failsNow()
     static const char* const failAt = std::getenv("VELLIR_FAIL_AT");
     static const long target = failAt != nullptr ? std::atol(failAt) : 0;
     static const bool rest = std::getenv("VELLIR_FAIL_REST") != nullptr;
+    static const char* const failSize = std::getenv("VELLIR_FAIL_SIZE");
+    static const unsigned long long counted = failSize != nullptr ? std::strtoull(failSize, nullptr, 10) : 0;
+    if (failSize != nullptr && size != counted) {
+        return false;
+    }
     static long calls = 0;
     ++calls;
     return target > 0 && (calls == target || (rest && calls > target));
@@ -87,15 +94,15 @@ extern "C" int __libc_start_main(MainFunction main, int argc, char** argv, void 
 
 extern "C" void* malloc(std::size_t size) noexcept
 {
-    return failsNow() ? nullptr : __libc_malloc(size);
+    return failsNow(size) ? nullptr : __libc_malloc(size);
 }
 
 extern "C" void* calloc(std::size_t count, std::size_t size) noexcept
 {
-    return failsNow() ? nullptr : __libc_calloc(count, size);
+    return failsNow(count * size) ? nullptr : __libc_calloc(count, size);
 }
 
 extern "C" void* realloc(void* pointer, std::size_t size) noexcept
 {
-    return failsNow() ? nullptr : __libc_realloc(pointer, size);
+    return failsNow(size) ? nullptr : __libc_realloc(pointer, size);
 }

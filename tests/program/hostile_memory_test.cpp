@@ -337,6 +337,57 @@ Bytes plainFileHolding(const ShortImage& image, std::span<const RowRun> runs)
     return pngFile({headerOf(image, false), zeroRows(std::vector<RowRun> {{rows, row.rowBytes}}), end()});
 }
 
+// The Adam7 passes: where each takes its first pixel, and the steps between them.
+struct Adam7Pass {
+    std::uint32_t column, row, columnStep, rowStep;
+};
+constexpr std::array<Adam7Pass, 7> adam7 {
+    {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
+
+// What the reader may hold when a file ends after `delivered` (the rows of
+// each pass that arrived): the rows of the passes it holds back, as they
+// arrived (as many of the first passes as fit together in a byte a pixel of
+// whole 8 x 8 blocks), and the canvas down to the deepest row that it has
+// placed pixels on. Rows of a later pass are placed as they arrive, each
+// with the held rows above the next row of its pass; once four times the
+// bytes that arrived cover the canvas and the held passes, the held rows are
+// placed whole.
+std::uint64_t heldByTheReader(const ShortImage& image, std::span<const RowRun> delivered)
+{
+    const std::vector<RowRun> passes = passRows(image.width, image.height, image.bitsPerPixel, true);
+    const auto wholeBlocks = [](std::uint32_t size) { return (std::uint64_t {size} + 7) / 8 * 8; };
+    const std::uint64_t heldBudget = wholeBlocks(image.width) * wholeBlocks(image.height);
+    const std::uint64_t canvasRow = std::uint64_t {image.width} * 4;
+    // Bytes without the filter byte, as the reader gets each row.
+    const auto samples = [&](std::size_t pass, std::uint64_t rows) { return rows * (passes[pass].rowBytes - 1); };
+    std::size_t heldPasses = 0;
+    std::uint64_t held = 0;
+    while (heldPasses < passes.size() && held + samples(heldPasses, passes[heldPasses].rows) <= heldBudget) {
+        held += samples(heldPasses, passes[heldPasses].rows);
+        ++heldPasses;
+    }
+    std::uint64_t heldArrived = 0;
+    std::uint64_t arrived = 0;
+    // The canvas rows above this one are the ones placed into.
+    std::uint64_t placedDown = 0;
+    for (std::size_t p = 0; p < delivered.size(); ++p) {
+        arrived += samples(p, delivered[p].rows);
+        if (p < heldPasses) {
+            heldArrived += samples(p, delivered[p].rows);
+        } else if (delivered[p].rows != 0) {
+            placedDown = std::max(placedDown, adam7[p].row + delivered[p].rows * adam7[p].rowStep);
+        }
+    }
+    if (placedDown != 0 && 4 * arrived >= canvasRow * image.height + held) {
+        for (std::size_t p = 0; p < heldPasses; ++p) {
+            if (delivered[p].rows != 0) {
+                placedDown = std::max(placedDown, adam7[p].row + (delivered[p].rows - 1) * adam7[p].rowStep + 1);
+            }
+        }
+    }
+    return heldArrived + std::min<std::uint64_t>(placedDown, image.height) * canvasRow;
+}
+
 // What libpng's and the program's own code may add to a short interlaced
 // file's cost. Under an emulator the peak counted is the emulator's, and its
 // translations of the code that only interlaced reading runs come on top: on
@@ -351,7 +402,9 @@ constexpr long ownCostKiB = 2 * 1024;
 // beyond what a run that reads no row spends, at most four times what the same
 // bytes of rows cost without interlacing, and ownCostKiB. Spread over whole
 // rows of the image as they arrive, the rows of the early passes would cost up
-// to 32 times as much for 8-bit grey.
+// to 32 times as much for 8-bit grey. Four times leaves room for a fault that
+// doubles what the reader holds, so the run is also held to what the reader
+// must hold at the cut (heldByTheReader), and ownCostKiB.
 void expectCostsWhatItsRowsHold(const ShortImage& image, std::span<const Cut> cuts)
 {
     const char* const notEnoughImageData = "Error: loadPNG: Not enough image data\n";
@@ -377,6 +430,9 @@ void expectCostsWhatItsRowsHold(const ShortImage& image, std::span<const Cut> cu
             EXPECT_LE(peak - basePeak, 4 * std::max(plainPeak - basePeak, 0L) + ownCostKiB)
                 << "peak " << peak << " KiB, without interlacing " << plainPeak << " KiB, reading no row " << basePeak
                 << " KiB";
+            const auto heldKiB = static_cast<long>(heldByTheReader(image, runs) / 1024);
+            EXPECT_LE(peak - basePeak, heldKiB + ownCostKiB) << "peak " << peak << " KiB, reading no row " << basePeak
+                                                             << " KiB, where the reader holds " << heldKiB << " KiB";
         }
     }
 }
@@ -393,11 +449,13 @@ TEST_P(ShortInterlacedFile, CostsWhatItsPassesHoldAsWithoutInterlacing)
 
 // Wide and narrow, even and odd sizes, and each way the reader holds passes:
 // every pass (1- and 8-bit grey), all but the last (8-bit grey and alpha), all
-// but the last two (8-bit colour), the first four (16-bit colour).
+// but the last two (8-bit colour), the first four (16-bit colour); and 8-bit
+// RGBA, whose held rows are placed whole a quarter into pass 6.
 const ShortImage shortImages[] = {
     {"Grey1_8192x8192", 8192, 8192, 1, pngGrey, 1},   {"Grey8_6000x4000", 6000, 4000, 8, pngGrey, 8},
     {"Grey8_200x100000", 200, 100000, 8, pngGrey, 8}, {"GreyAlpha8_5003x3001", 5003, 3001, 8, pngGreyAlpha, 16},
     {"Rgb8_6001x4001", 6001, 4001, 8, pngRgb, 24},    {"Rgba16_3000x5001", 3000, 5001, 16, pngRgba, 64},
+    {"Rgba8_3000x2000", 3000, 2000, 8, pngRgba, 32},
 };
 
 INSTANTIATE_TEST_SUITE_P(Images, ShortInterlacedFile, ::testing::ValuesIn(shortImages),
