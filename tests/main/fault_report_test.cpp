@@ -78,12 +78,20 @@ class FaultsAtOnce : public ::testing::TestWithParam<AtOnceCase> { };
 // The report is one line whatever faults: of two threads that fault
 // together, the first to reach the report writes it and the other waits for
 // the process to end. Each run is one chance for the two lines to collide, so
-// the case takes several. On POSIX only the main thread has a stack of its
-// own to take an overflow's signal on (the program starts no other thread),
-// so two overflows collide on Windows alone.
+// the case takes many. Without the claim, two null writes collided in about 6
+// of 10 native runs and 7 to 9 of 10 under Wine, and two overflows in 4 of 10,
+// where 20 runs miss it hardly ever; under qemu-user two null writes collided
+// in only 12 to 19 of 100 runs, where 20 runs missed it in up to one test of
+// 13, and 60 miss it in about one of 2000. On POSIX only the main thread has a
+// stack of its own to take an overflow's signal on (the program starts no
+// other thread), so two overflows collide on Windows alone.
 TEST_P(FaultsAtOnce, MakeOneReport)
 {
+#ifdef _WIN32
     constexpr int runs = 20;
+#else
+    constexpr int runs = 60;
+#endif
     for (int run = 1; run <= runs && !HasFailure(); ++run) {
         SCOPED_TRACE("run " + std::to_string(run) + " of " + std::to_string(runs));
         expectReport(runProbe({"at-once", GetParam().here, GetParam().there}), GetParam().expectedOut);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "support/by_label.h"
+#include "support/host_process.h"
 #include "support/png_fixture.h"
 #include "support/preload.h"
 #include "support/report.h"
@@ -377,6 +379,56 @@ INSTANTIATE_TEST_SUITE_P(Links, ClosedStreamLink, ::testing::ValuesIn(linkCases(
 
 // ---- an address-space limit ----
 
+// The machine that the ELF file at `path` is built for (its e_machine, read in
+// the byte order that the file itself declares), or nothing for a file that
+// is no ELF file.
+std::optional<std::uint16_t> elfMachine(const std::filesystem::path& path)
+{
+    std::array<char, 20> header {};
+    std::ifstream in(path, std::ios::binary);
+    constexpr std::array<char, 4> elfMagic {'\x7f', 'E', 'L', 'F'};
+    if (!in.read(header.data(), header.size()) || !std::equal(elfMagic.begin(), elfMagic.end(), header.begin())) {
+        return std::nullopt;
+    }
+    // e_ident[EI_DATA] says the byte order (2 for big-endian), and
+    // e_machine is the two bytes from offset 18.
+    constexpr std::size_t byteOrder = 5;
+    constexpr char bigEndian = 2;
+    constexpr std::size_t machine = 18;
+    const auto first = static_cast<unsigned char>(header[machine]);
+    const auto second = static_cast<unsigned char>(header[machine + 1]);
+    return static_cast<std::uint16_t>(header[byteOrder] == bigEndian ? first << 8 | second : second << 8 | first);
+}
+
+// Why an address-space limit set on the process that runs the program binds
+// another program's mappings first, or empty where it binds the program's
+// own. That process executes the first of the words that start the program:
+// an emulator, when it is built for another machine than the program
+// (qemu-user; the i386 loader is the program's own machine's, and maps it
+// into its own process as the kernel would). The emulator's own mappings (its
+// translator's buffer, its heap) then count against the limit beside the
+// program's, in an amount that changes from run to run, so that no limit is
+// the program's tightest; and an emulator whose own allocation fails may
+// never end (qemu-arm and qemu-mipsel were seen to spin, or to wait for good
+// on their translator's lock, with no other thread of theirs at work).
+std::string whyTheLimitBindsAnotherProgram()
+{
+    const std::vector<std::string> words = targetCommand(VELLIR_COMPOSE);
+    const std::filesystem::path process = words.front();
+    if (process == VELLIR_COMPOSE) {
+        return "";
+    }
+    const std::optional<std::uint16_t> processMachine = elfMachine(process);
+    const std::optional<std::uint16_t> programMachine = elfMachine(VELLIR_COMPOSE);
+    EXPECT_TRUE(processMachine && programMachine) << process << " or " << VELLIR_COMPOSE << " is no ELF file";
+    if (!processMachine || !programMachine || processMachine == programMachine) {
+        return "";
+    }
+    return "the limit binds the process of " + process.string() + ", a program for ELF machine "
+        + std::to_string(*processMachine) + " that emulates the program's machine " + std::to_string(*programMachine)
+        + ", and the emulator's own mappings count against it beside the program's";
+}
+
 // Under the tightest address-space limit that the program starts under, its
 // memory has run out before it could raise even the failure to load libpng:
 // the C++ runtime, which found no memory for the exception nor for its reserve
@@ -388,6 +440,10 @@ INSTANTIATE_TEST_SUITE_P(Links, ClosedStreamLink, ::testing::ValuesIn(linkCases(
 // found by halving.
 TEST(AddressSpaceLimit, TightestGivesOneLineAlone)
 {
+    const std::string emulated = whyTheLimitBindsAnotherProgram();
+    if (!emulated.empty()) {
+        VELLIR_SKIP(emulated);
+    }
     const Bytes input = noisyPng(60, 40);
     const auto runUnder = [&](const ScratchDir& dir, std::uint64_t limit) {
         writeFileBytes(dir / "blinded.png", input);
@@ -418,17 +474,9 @@ TEST(AddressSpaceLimit, TightestGivesOneLineAlone)
     std::cout << "The tightest address-space limit the program starts under: " << limit << ", where its run says '"
               << firstLine(tightest.out) << "' on standard output and '" << firstLine(tightest.err)
               << "' on standard error\n";
-    // The program speaks on standard output before anything else, so a run
-    // that says nothing there was ended by what starts it, or composed: then
-    // the limit binds an emulator's own mappings first, which it makes anew
-    // each run, and never the program's.
-    if (tightest.out.empty()) {
-        const std::string outcome = tightest.status == 0
-            ? std::string("composed")
-            : "ended with status " + std::to_string(tightest.status) + " and '" + firstLine(tightest.err) + "'";
-        VELLIR_SKIP("under " + limit + ", the tightest limit that a run got past its start under, a run " + outcome
-                    + " without a report: the limit binds the emulator that runs the program, not the program");
-    }
+    // The program speaks on standard output before anything else, and its
+    // own mappings alone meet the limit: the run that got past its start
+    // reports.
     EXPECT_FALSE(std::filesystem::exists(dir / "blah.png"));
     EXPECT_TRUE(tightest.out.starts_with("Error: ")) << tightest.out;
     EXPECT_EQ(std::count(tightest.out.begin(), tightest.out.end(), '\n'), 1) << tightest.out;
