@@ -99,6 +99,10 @@ DeflatedZeros deflatedZeros(std::size_t count, int flush)
     return deflated;
 }
 
+// The zeros that zlibZeros compresses once. It is small, as what is left
+// after the last whole block is compressed for each file.
+constexpr std::size_t zeroBlockBytes = std::size_t {64} << 10;
+
 // The zlib stream of `count` zero bytes, never holding them all. Compressing
 // each file's tens of megabytes of zeros took most of the time of this
 // program's tables under qemu-user, so one block of zeros is compressed once
@@ -106,16 +110,15 @@ DeflatedZeros deflatedZeros(std::size_t count, int flush)
 // the same zeros wherever it stands.
 Bytes zlibZeros(std::uint64_t count)
 {
-    constexpr std::size_t blockBytes = std::size_t {1} << 20;
-    static const DeflatedZeros block = deflatedZeros(blockBytes, Z_FULL_FLUSH);
+    static const DeflatedZeros block = deflatedZeros(zeroBlockBytes, Z_FULL_FLUSH);
     // Deflate with a 32 KiB window and no preset dictionary, at the highest level.
     Bytes stream {0x78, 0xDA};
     uLong adler = adler32(0, nullptr, 0);
-    for (std::uint64_t blocks = count / blockBytes; blocks > 0; --blocks) {
+    for (std::uint64_t blocks = count / zeroBlockBytes; blocks > 0; --blocks) {
         stream.insert(stream.end(), block.data.begin(), block.data.end());
-        adler = adler32_combine(adler, block.adler, static_cast<z_off_t>(blockBytes));
+        adler = adler32_combine(adler, block.adler, static_cast<z_off_t>(zeroBlockBytes));
     }
-    const std::size_t rest = static_cast<std::size_t>(count % blockBytes);
+    const std::size_t rest = static_cast<std::size_t>(count % zeroBlockBytes);
     const DeflatedZeros last = deflatedZeros(rest, Z_FINISH);
     stream.insert(stream.end(), last.data.begin(), last.data.end());
     adler = adler32_combine(adler, last.adler, static_cast<z_off_t>(rest));
@@ -129,7 +132,7 @@ Bytes zlibZeros(std::uint64_t count)
 // asked for, within a block, at its edges and over several.
 TEST(ZlibZeros, DecodeToExactlyThatManyZeros)
 {
-    constexpr std::uint64_t block = std::uint64_t {1} << 20;
+    constexpr std::uint64_t block = zeroBlockBytes;
     for (const std::uint64_t count :
          {std::uint64_t {0}, std::uint64_t {1}, block - 1, block, block + 1, 3 * block + 5}) {
         SCOPED_TRACE(std::to_string(count) + " zeros");
