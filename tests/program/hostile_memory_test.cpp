@@ -69,53 +69,99 @@ Bytes declaredChunk(std::string_view type, std::uint32_t length)
     return chunk;
 }
 
-// Compresses `rows` rows of `rowBytes` zero bytes (filter byte included) into
-// one zlib stream, a row at a time, so that no image is ever held whole.
-class ZeroRowDeflater {
-public:
-    ZeroRowDeflater()
-    {
-        if (deflateInit(&stream_, Z_BEST_COMPRESSION) != Z_OK) {
-            throw std::runtime_error("deflateInit failed");
-        }
-    }
-    ZeroRowDeflater(const ZeroRowDeflater&) = delete;
-    ZeroRowDeflater& operator=(const ZeroRowDeflater&) = delete;
-    ~ZeroRowDeflater() { deflateEnd(&stream_); }
-
-    void addRows(std::uint64_t rows, std::size_t rowBytes)
-    {
-        zeros_.resize(std::max(zeros_.size(), rowBytes));
-        for (std::uint64_t row = 0; row < rows; ++row) {
-            feed(rowBytes, Z_NO_FLUSH);
-        }
-    }
-
-    Bytes finish()
-    {
-        feed(0, Z_FINISH);
-        return std::move(compressed_);
-    }
-
-private:
-    void feed(std::size_t size, int flush)
-    {
-        stream_.next_in = zeros_.data();
-        stream_.avail_in = static_cast<uInt>(size);
-        int status = Z_OK;
-        do {
-            std::array<std::uint8_t, 16384> out;
-            stream_.next_out = out.data();
-            stream_.avail_out = out.size();
-            status = deflate(&stream_, flush);
-            compressed_.insert(compressed_.end(), out.data(), stream_.next_out);
-        } while (stream_.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
-    }
-
-    z_stream stream_ {};
-    Bytes zeros_;
-    Bytes compressed_;
+// `count` zero bytes as raw deflate data of a stream of their own, ended by
+// `flush` (Z_FULL_FLUSH: on a byte boundary, with more data to follow;
+// Z_FINISH: the last), and their Adler-32 checksum.
+struct DeflatedZeros {
+    Bytes data;
+    uLong adler;
 };
+
+DeflatedZeros deflatedZeros(std::size_t count, int flush)
+{
+    z_stream stream {};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
+        throw std::runtime_error("deflateInit2 failed");
+    }
+    std::vector<std::uint8_t> zeros(count);
+    stream.next_in = zeros.data();
+    stream.avail_in = static_cast<uInt>(count);
+    DeflatedZeros deflated {{}, adler32(adler32(0, nullptr, 0), zeros.data(), static_cast<uInt>(count))};
+    int status = Z_OK;
+    do {
+        std::array<std::uint8_t, 16384> out;
+        stream.next_out = out.data();
+        stream.avail_out = out.size();
+        status = deflate(&stream, flush);
+        deflated.data.insert(deflated.data.end(), out.data(), stream.next_out);
+    } while (stream.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+    deflateEnd(&stream);
+    return deflated;
+}
+
+// The zeros that zlibZeros compresses once. It is small, as what is left
+// after the last whole block is compressed for each file.
+constexpr std::size_t zeroBlockBytes = std::size_t {64} << 10;
+
+// The zlib stream of `count` zero bytes, never holding them all. Compressing
+// each file's tens of megabytes of zeros took most of the time of this
+// program's tables under qemu-user, so one block of zeros is compressed once
+// and repeated: a block refers to no byte before its own, and so decodes to
+// the same zeros wherever it stands.
+Bytes zlibZeros(std::uint64_t count)
+{
+    static const DeflatedZeros block = deflatedZeros(zeroBlockBytes, Z_FULL_FLUSH);
+    // Deflate with a 32 KiB window and no preset dictionary, at the highest level.
+    Bytes stream {0x78, 0xDA};
+    uLong adler = adler32(0, nullptr, 0);
+    for (std::uint64_t blocks = count / zeroBlockBytes; blocks > 0; --blocks) {
+        stream.insert(stream.end(), block.data.begin(), block.data.end());
+        adler = adler32_combine(adler, block.adler, static_cast<z_off_t>(zeroBlockBytes));
+    }
+    const std::size_t rest = static_cast<std::size_t>(count % zeroBlockBytes);
+    const DeflatedZeros last = deflatedZeros(rest, Z_FINISH);
+    stream.insert(stream.end(), last.data.begin(), last.data.end());
+    adler = adler32_combine(adler, last.adler, static_cast<z_off_t>(rest));
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        stream.push_back(static_cast<std::uint8_t>(adler >> shift));
+    }
+    return stream;
+}
+
+// The files' rows are made of that stream, so it must hold exactly the zeros
+// asked for, within a block, at its edges and over several.
+TEST(ZlibZeros, DecodeToExactlyThatManyZeros)
+{
+    constexpr std::uint64_t block = zeroBlockBytes;
+    for (const std::uint64_t count :
+         {std::uint64_t {0}, std::uint64_t {1}, block - 1, block, block + 1, 3 * block + 5}) {
+        SCOPED_TRACE(std::to_string(count) + " zeros");
+        Bytes stream = zlibZeros(count);
+        z_stream inflater {};
+        ASSERT_EQ(inflateInit(&inflater), Z_OK);
+        inflater.next_in = stream.data();
+        inflater.avail_in = static_cast<uInt>(stream.size());
+        std::uint64_t decoded = 0;
+        std::uint64_t nonZero = 0;
+        int status = Z_OK;
+        while (status == Z_OK) {
+            std::array<std::uint8_t, 65536> out;
+            inflater.next_out = out.data();
+            inflater.avail_out = out.size();
+            status = inflate(&inflater, Z_NO_FLUSH);
+            const auto produced = static_cast<std::size_t>(inflater.next_out - out.data());
+            decoded += produced;
+            nonZero += static_cast<std::uint64_t>(std::count_if(out.begin(),
+                                                                out.begin() + static_cast<std::ptrdiff_t>(produced),
+                                                                [](std::uint8_t byte) { return byte != 0; }));
+        }
+        inflateEnd(&inflater);
+        EXPECT_EQ(status, Z_STREAM_END);
+        EXPECT_EQ(inflater.avail_in, 0u) << "bytes after the stream's end";
+        EXPECT_EQ(decoded, count);
+        EXPECT_EQ(nonZero, 0u);
+    }
+}
 
 // The rows of an image as its IDAT holds them, for one pass: how many, and the
 // bytes of each, its filter byte included.
@@ -159,11 +205,7 @@ std::uint64_t bytesOf(std::span<const RowRun> runs)
 // One IDAT holding `runs` of all-zero rows (each a filter byte and zero samples) and no more.
 Bytes zeroRows(std::span<const RowRun> runs)
 {
-    ZeroRowDeflater deflater;
-    for (const RowRun& run : runs) {
-        deflater.addRows(run.rows, run.rowBytes);
-    }
-    return makeChunk("IDAT", deflater.finish());
+    return makeChunk("IDAT", zlibZeros(bytesOf(runs)));
 }
 
 // The complete IDAT of an all-zero image.

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "support/png_fixture.h"
@@ -54,7 +55,10 @@ int openWhenRead(const fs::path& fifo)
     return descriptor;
 }
 
-// Keeps the program stopped for one scope, when `stopping` is set.
+// Keeps the program stopped for one scope, when `stopping` is set. On a busy
+// machine a program that is continued may not reach a processor before it is
+// stopped again, and stopped again and again its run would stand still; so
+// its turn lasts until it has run for a pause, waits for input or has ended.
 class StoppedWhile {
 public:
     StoppedWhile(const RunningProgram& program, bool stopping, int& stops)
@@ -66,8 +70,16 @@ public:
     StoppedWhile& operator=(const StoppedWhile&) = delete;
     ~StoppedWhile()
     {
-        if (stopped_) {
-            program_.send(SIGCONT);
+        if (!stopped_) {
+            return;
+        }
+        const std::optional<std::chrono::nanoseconds> before = program_.runTime();
+        program_.send(SIGCONT);
+        if (before) {
+            pollFor([&] {
+                const std::optional<std::chrono::nanoseconds> now = program_.runTime();
+                return !now || *now - *before >= pause || program_.asleep() || !program_.send(0);
+            });
         }
     }
 
@@ -102,14 +114,21 @@ TEST(SlowInput, GivesThePlainRunsOutput)
             const int fifo = openWhenRead(dir / "blinded.png");
             ASSERT_GE(fifo, 0) << "the program never opened blinded.png";
             // Each piece goes in while the program is stopped, so that it
-            // finds just that piece when it goes on.
-            for (std::size_t at = 0; at < input.size(); at += c.piece) {
+            // finds just that piece when it goes on. A stopped program cannot
+            // empty a full FIFO, so a piece that does not fit waits for the
+            // next turn rather than block the writer for good.
+            if (c.stopping) {
+                ::fcntl(fifo, F_SETFL, ::fcntl(fifo, F_GETFL) | O_NONBLOCK);
+            }
+            for (std::size_t at = 0; at < input.size();) {
                 {
                     const StoppedWhile stopped(program, c.stopping, stops);
                     const std::size_t count = std::min(c.piece, input.size() - at);
-                    if (::write(fifo, input.data() + at, count) < 0) {
+                    const ssize_t written = ::write(fifo, input.data() + at, count);
+                    if (written < 0 && errno != EAGAIN) {
                         break;
                     }
+                    at += written > 0 ? static_cast<std::size_t>(written) : 0;
                     std::this_thread::sleep_for(pause);
                 }
                 std::this_thread::sleep_for(pause);

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <system_error>
 #include <thread>
@@ -155,6 +156,25 @@ fs::path RunningProgram::openFile(int descriptor) const
 {
     std::error_code error;
     return fs::read_symlink("/proc/" + std::to_string(pid_) + "/fd/" + std::to_string(descriptor), error);
+}
+
+std::optional<std::chrono::nanoseconds> RunningProgram::runTime() const
+{
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/schedstat");
+    long long nanoseconds = 0;
+    if (!(in >> nanoseconds)) {
+        return std::nullopt;
+    }
+    return std::chrono::nanoseconds(nanoseconds);
+}
+
+bool RunningProgram::asleep() const
+{
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+    const std::string stat {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // The state follows the command's name, which stands in parentheses and may hold any character.
+    const std::size_t nameEnd = stat.rfind(')');
+    return nameEnd != std::string::npos && nameEnd + 2 < stat.size() && stat[nameEnd + 2] == 'S';
 }
 
 ProcessResult runWatched(const ScratchDir& dir, const std::string& redirections, const Watcher& watch, Devices devices,

@@ -4,9 +4,11 @@
 // closed standard streams, limits set by prlimit, no devices, a process that
 // the test signals while it runs. POSIX only, like what they test.
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "support/bytes.h"
@@ -47,6 +49,11 @@ public:
     bool holdsOpen(const std::filesystem::path& path) const;
     // What the process's `descriptor` leads to; empty when it is closed.
     std::filesystem::path openFile(int descriptor) const;
+    // How long its main thread has run on a processor, as the kernel counts
+    // it; nothing once the process is gone or where the kernel does not say.
+    std::optional<std::chrono::nanoseconds> runTime() const;
+    // Whether its main thread is asleep in a call, such as a read that waits for input.
+    bool asleep() const;
 
 private:
     int pid_;
