@@ -70,19 +70,20 @@ class SourceDate(unittest.TestCase):
         git(outer, "add", ".")
         git(outer, "commit", "-q", "-m", "outer")
         cases = [
+            # The system's reason, as CMake words it: capitalised by 3.25, not by 3.31.
             ("a checkout where git cannot be run", checkout, "/nonexistent",
-             "git cannot be run (No such file or directory; install git), so the last commit's time is not known"),
-            ("a tree without git", self.tree("plain"), None, f"{self.scratch}/plain is not a git checkout"),
+             r"git cannot be run \([Nn]o such file or directory; install git\), so the last commit's time is not known"),
+            ("a tree without git", self.tree("plain"), None, re.escape(f"{self.scratch}/plain is not a git checkout")),
             ("a tarball inside another repository", self.tree("outer/unpacked"), None,
-             f"{self.scratch}/outer/unpacked is not a git checkout"),
-            ("a checkout without a commit", empty, None, f"git gives no last commit of {empty} (fatal: "),
+             re.escape(f"{self.scratch}/outer/unpacked is not a git checkout")),
+            ("a checkout without a commit", empty, None, re.escape(f"git gives no last commit of {empty} (fatal: ")),
         ]
         for label, source, path, cause in cases:
             with self.subTest(label):
                 epoch, warning = read_date(source, path)
                 self.assertEqual(epoch, "")
                 self.assertTrue(warning.startswith("CMake Warning at "), warning)
-                self.assertIn(cause, warning)
+                self.assertRegex(warning, cause)
                 self.assertTrue(warning.endswith(STAMPS), warning)
 
 
