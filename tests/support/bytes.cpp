@@ -19,6 +19,9 @@ void writeFileBytes(const std::filesystem::path& path, std::span<const std::uint
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    // The bytes may wait in the stream's buffer until it closes: a full disk
+    // shows there, and a short file would pass for the test's own input.
+    out.close();
     if (!out) {
         throw std::runtime_error("cannot write " + path.string());
     }
