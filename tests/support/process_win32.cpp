@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -175,7 +176,10 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
     // Suspended until it is in the job, so that nothing it starts escapes the job either.
     if (!::CreateProcessA(program.string().c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
                           environment.data(), directory.empty() ? nullptr : directory.c_str(), &startup, &child)) {
-        throw std::runtime_error("CreateProcess failed for " + program.string());
+        // The system's error code tells a program that cannot be started
+        // from a start that Wine's loader failed (an internal error).
+        throw std::runtime_error("CreateProcess failed for " + program.string() + ": error "
+                                 + std::to_string(::GetLastError()));
     }
     const Handle process(child.hProcess);
     const Handle thread(child.hThread);
