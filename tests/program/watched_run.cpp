@@ -9,10 +9,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <fstream>
-#include <iterator>
 #include <random>
+#include <sstream>
 #include <system_error>
 #include <thread>
 
@@ -158,9 +159,29 @@ fs::path RunningProgram::openFile(int descriptor) const
     return fs::read_symlink("/proc/" + std::to_string(pid_) + "/fd/" + std::to_string(descriptor), error);
 }
 
+std::string RunningProgram::procFile(const char* name) const
+{
+    // Read with read(2), not a file stream: a process that ends between the
+    // open and the read makes the read fail (ESRCH), which libstdc++'s stream
+    // throws as an exception whatever its mask. Here it is an empty answer.
+    const std::string path = "/proc/" + std::to_string(pid_) + "/" + name;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return {};
+    }
+    std::string text;
+    std::array<char, 1024> buffer {};
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer.data(), buffer.size())) > 0) {
+        text.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return got < 0 ? std::string() : text;
+}
+
 std::optional<std::chrono::nanoseconds> RunningProgram::runTime() const
 {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/schedstat");
+    std::istringstream in(procFile("schedstat"));
     long long nanoseconds = 0;
     if (!(in >> nanoseconds)) {
         return std::nullopt;
@@ -170,8 +191,7 @@ std::optional<std::chrono::nanoseconds> RunningProgram::runTime() const
 
 bool RunningProgram::asleep() const
 {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
-    const std::string stat {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string stat = procFile("stat");
     // The state follows the command's name, which stands in parentheses and may hold any character.
     const std::size_t nameEnd = stat.rfind(')');
     return nameEnd != std::string::npos && nameEnd + 2 < stat.size() && stat[nameEnd + 2] == 'S';

@@ -56,6 +56,9 @@ public:
     bool asleep() const;
 
 private:
+    // The text of its /proc file `name`; empty once the process is gone.
+    std::string procFile(const char* name) const;
+
     int pid_;
     int pidfd_;
 };
