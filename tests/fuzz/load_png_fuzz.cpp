@@ -281,13 +281,28 @@ void refuseWhatCannotFit(std::uint32_t width, std::uint32_t height)
     const std::uint64_t largestBlock = std::max(canvas, rows);
     const std::uint64_t load = canvas + rows;
 
-    const std::uint64_t whole = imageDataBytes(width, height, bits, interlaced);
-    const std::uint64_t inflated = inflatedImageData(currentInput, whole);
-    const std::uint64_t held = inflated >= whole
-        ? std::max(load, roundTripBytesPerPixel * pixels + sizeof(void*) * std::uint64_t {height})
-        : std::min(load, (interlaced ? shortInterlacedFileCostPerRowByte : shortFileCostPerRowByte) * inflated);
-    const std::uint64_t cost = largestBlock / shadowScale + held
-        + rowsAtWork * (std::max(imageRow, canvasBytesPerPixel * width) + 64) + ownWork;
+    const std::uint64_t fixed
+        = largestBlock / shadowScale + rowsAtWork * (std::max(imageRow, canvasBytesPerPixel * width) + 64) + ownWork;
+    const std::uint64_t wholeHeld
+        = std::max(load, roundTripBytesPerPixel * pixels + sizeof(void*) * std::uint64_t {height});
+    // A file that fits whole fits cut short too, and only a whole one reaches
+    // the round trip, so its data is inflated only when the rule depends on
+    // it, and only as far as the limit allows.
+    std::uint64_t cost = fixed + wholeHeld;
+    if (cost > imageBudget) {
+        if (fixed > imageBudget) {
+            refuse();
+        }
+        const std::uint64_t costPerRowByte = interlaced ? shortInterlacedFileCostPerRowByte : shortFileCostPerRowByte;
+        const std::uint64_t whole = imageDataBytes(width, height, bits, interlaced);
+        const std::uint64_t enough
+            = fixed + load <= imageBudget ? whole : std::min(whole, (imageBudget - fixed) / costPerRowByte + 1);
+        const std::uint64_t inflated = inflatedImageData(currentInput, enough);
+        if (inflated >= whole) {
+            refuse();
+        }
+        cost = fixed + std::min(load, costPerRowByte * inflated);
+    }
     if (cost > imageBudget) {
         refuse();
     }
