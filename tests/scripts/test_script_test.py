@@ -64,8 +64,27 @@ fi
 """
 # A step's script that succeeds, and scripts/windows, which names one suite.
 STEP = "#!/bin/sh\n[ \"$1\" = suites ] && echo made-up-windows\nexit 0\n"
-# dpkg-query as for a package that is installed.
+# dpkg-query as for a package that is installed, and as for one that is not.
 INSTALLED = "#!/bin/sh\necho 'install ok installed'\n"
+NOT_INSTALLED = "#!/bin/sh\nexit 1\n"
+# scripts/windows, whose build says so in $TOP/built and then ends with
+# $WINDOWS_BUILD, and scripts/fuzz, which passes only once that build has
+# begun, within a minute: the build runs beside the slice.
+WINDOWS = """#!/bin/sh
+case $1 in
+  suites) echo made-up-windows ;;
+  build) echo building the Windows programs; touch "$TOP/built"; exit "${WINDOWS_BUILD:-0}" ;;
+esac
+"""
+FUZZ = """#!/bin/sh
+for _ in $(seq 600); do
+  [ -e "$TOP/built" ] && exit 0
+  sleep 0.1
+done
+exit 1
+"""
+ALL_STEPS = NATIVE_STEPS + ["made-up tests", "package", "fuzz slice", "windows build", "made-up-windows tests",
+                            "reproducible packages"]
 
 
 def write_program(path, text):
@@ -165,6 +184,25 @@ class TestScript(unittest.TestCase):
         status, lines, err = self.run_test()
         self.assertEqual((status, lines), (3, []))
         self.assertIn("the package vellir-compose is installed", err)
+
+    def test_the_windows_build_runs_beside_the_fuzz_slice_and_ends_in_its_own_step(self):
+        write_program(self.top / "bin" / "dpkg-query", NOT_INSTALLED)
+        write_program(self.top / "scripts" / "windows", WINDOWS)
+        write_program(self.top / "scripts" / "fuzz", FUZZ)
+        status, lines, err = self.run_test(TOP=str(self.top))
+        self.assertEqual(status, 0, err)
+        times = [re.fullmatch(r"== (.*): passed in \d+ s", line) for line in lines]
+        self.assertEqual([found.group(1) for found in times if found], ALL_STEPS)
+        self.assertEqual(lines[-1], f"scripts/test: all passed: {', '.join(ALL_STEPS)}")
+        # Its output comes in its own step, after the slice's end.
+        built = lines.index("building the Windows programs")
+        self.assertEqual(lines[built - 1], "== windows build")
+        (self.top / "built").unlink()
+        status, lines, err = self.run_test(TOP=str(self.top), WINDOWS_BUILD="5")
+        self.assertEqual(status, 1, err)
+        self.assertRegex(lines[-2], r"^== windows build: failed after \d+ s, status 5$")
+        passed = ", ".join(ALL_STEPS[:ALL_STEPS.index("windows build")])
+        self.assertEqual(lines[-1], f"scripts/test: FAILED in windows build; passed before it: {passed}")
 
     def test_a_stopped_run_ends_what_it_started_and_says_where_it_stopped(self):
         # Only the SIGHUP case holds a process that ignores the first asking.
