@@ -29,7 +29,9 @@ using vellir::testing::readFileBytes;
 using vellir::testing::runProcess;
 using vellir::testing::ScratchDir;
 
-// Far more allocations than one whole run of the sample makes.
+// Far more allocations than one whole run of the sample makes. The runs
+// stop at the first that never came to its failing allocation: each later
+// one is that same run again, in which nothing fails.
 constexpr int lastAllocation = 150;
 
 // What each run finds in blah.png: no PNG, nor the start of one.
@@ -38,6 +40,7 @@ const Bytes oldOutput = {'o', 'l', 'd', ' ', 'b', 'l', 'a', 'h', '.', 'p', 'n', 
 struct FailedRun {
     ProcessResult result;
     Bytes output;  // blah.png after the run
+    bool reached = false;  // whether the run came to the allocation that fails
 };
 
 // A run over the sample and an old blah.png, in which allocation number
@@ -56,8 +59,11 @@ FailedRun runFailingAt(int allocation, bool failRest, std::size_t size = 0)
     if (size != 0) {
         options.environment.emplace_back("VELLIR_FAIL_SIZE", std::to_string(size));
     }
+    const std::filesystem::path reached = dir / "reached";
+    options.environment.emplace_back("VELLIR_FAIL_REACHED", reached.string());
     FailedRun run {runProcess(VELLIR_COMPOSE, {}, options), {}};
     run.output = readFileBytes(dir / "blah.png");
+    run.reached = std::filesystem::exists(reached);
     return run;
 }
 
@@ -163,9 +169,11 @@ TEST_P(AllocationFailure, EveryFailingAllocationEndsWithOneReport)
     const std::vector<Step>& steps = GetParam().steps;
     std::size_t step = 0;
     std::set<std::string> reports;
-    for (int allocation = 1; allocation <= lastAllocation; ++allocation) {
+    bool pastTheLast = false;
+    for (int allocation = 1; allocation <= lastAllocation && !pastTheLast; ++allocation) {
         SCOPED_TRACE("allocation " + std::to_string(allocation));
         const FailedRun run = runFailingAt(allocation, GetParam().failRest);
+        pastTheLast = !run.reached;
         const ProcessResult& result = run.result;
         expectCleanEnd(result);
         expectOutputKeptOrBegun(run);
@@ -179,7 +187,8 @@ TEST_P(AllocationFailure, EveryFailingAllocationEndsWithOneReport)
     }
     // The failures were real, and a run past the last allocation still succeeds.
     EXPECT_TRUE(reports.count(outOfMemory));
-    EXPECT_EQ(step, steps.size() - 1) << "the run still failed at allocation " << lastAllocation;
+    EXPECT_TRUE(pastTheLast) << "the run still came to allocation " << lastAllocation;
+    EXPECT_EQ(step, steps.size() - 1) << "the run past the last allocation still failed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, AllocationFailure, ::testing::ValuesIn(modes), vellir::testing::ByLabel());
@@ -188,9 +197,13 @@ INSTANTIATE_TEST_SUITE_P(Modes, AllocationFailure, ::testing::ValuesIn(modes), v
 TEST(AllocationFailureReports, NameTheStepThatFailed)
 {
     std::set<std::string> reports;
-    for (int allocation = 1; allocation <= lastAllocation; ++allocation) {
-        reports.insert(runFailingAt(allocation, false).result.out);
+    bool pastTheLast = false;
+    for (int allocation = 1; allocation <= lastAllocation && !pastTheLast; ++allocation) {
+        const FailedRun run = runFailingAt(allocation, false);
+        reports.insert(run.result.out);
+        pastTheLast = !run.reached;
     }
+    EXPECT_TRUE(pastTheLast) << "the run still came to allocation " << lastAllocation;
     for (const char* wanted : {"Error: Unable to load libpng16.so.16\n", "Error: Couldn't allocate png struct.\n",
                                "Error: Couldn't allocate PNG info block\n", "Error: Failed to create write struct.\n",
                                "Error: Failed to create info struct.\n"}) {

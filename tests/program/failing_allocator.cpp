@@ -2,13 +2,17 @@
 // VELLIR_FAIL_AT (counting from 1) fails, and with VELLIR_FAIL_REST set every
 // later one fails too. With VELLIR_FAIL_SIZE set, only the allocations of
 // exactly that many bytes count, so that one block among many can be picked
-// out by its size. glibc's own entry points do the real work.
+// out by its size. Where VELLIR_FAIL_REACHED names a file, the first failure
+// creates it, so that a run that never came to that allocation can be told
+// apart. glibc's own entry points do the real work.
 //
 // Counting starts with the program's main. What the C and C++ runtimes
 // allocate before it (libstdc++'s reserve for raising exceptions among it)
 // prepares the process for the program and is none of its work: it never fails.
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdlib>
@@ -38,6 +42,13 @@ bool failsNow(std::size_t size)
     }
     static long calls = 0;
     ++calls;
+    if (target > 0 && calls == target) {
+        // Made without allocating, as the failing allocation is being asked for.
+        static const char* const reached = std::getenv("VELLIR_FAIL_REACHED");
+        if (reached != nullptr) {
+            ::close(::open(reached, O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+        }
+    }
     return target > 0 && (calls == target || (rest && calls > target));
 }
 
