@@ -67,24 +67,33 @@ STEP = "#!/bin/sh\n[ \"$1\" = suites ] && echo made-up-windows\nexit 0\n"
 # dpkg-query as for a package that is installed, and as for one that is not.
 INSTALLED = "#!/bin/sh\necho 'install ok installed'\n"
 NOT_INSTALLED = "#!/bin/sh\nexit 1\n"
-# scripts/windows, whose build says so in $TOP/built and then ends with
-# $WINDOWS_BUILD, and scripts/fuzz, which passes only once that build has
-# begun, within a minute: the build runs beside the slice.
-WINDOWS = """#!/bin/sh
-case $1 in
-  suites) echo made-up-windows ;;
-  build) echo building the Windows programs; touch "$TOP/built"; exit "${WINDOWS_BUILD:-0}" ;;
-esac
-"""
-FUZZ = """#!/bin/sh
-for _ in $(seq 600); do
-  [ -e "$TOP/built" ] && exit 0
+# scripts/windows with two suites, whose build says so in $TOP/built and
+# then ends with $WINDOWS_BUILD, and whose first suite passes only once the
+# last has begun; and scripts/fuzz, which passes only once the build has
+# begun. Each waits a minute at most: what runs ahead runs beside them.
+WAIT_FOR = """for _ in $(seq 600); do
+  [ -e "$TOP/$1" ] && exit 0
   sleep 0.1
 done
 exit 1
 """
+WINDOWS = f"""#!/bin/sh
+case $1 in
+  suites) echo made-up-windows; echo made-up-windows64 ;;
+  build) echo building the Windows programs; touch "$TOP/built"; exit "${{WINDOWS_BUILD:-0}}" ;;
+  check)
+    echo "checking $2"
+    if [ "$2" = made-up-windows ]; then
+      set -- last-suite
+      {WAIT_FOR}
+    fi
+    touch "$TOP/last-suite"
+    ;;
+esac
+"""
+FUZZ = f"#!/bin/sh\nset -- built\n{WAIT_FOR}"
 ALL_STEPS = NATIVE_STEPS + ["made-up tests", "package", "fuzz slice", "windows build", "made-up-windows tests",
-                            "reproducible packages"]
+                            "made-up-windows64 tests", "reproducible packages"]
 
 
 def write_program(path, text):
@@ -185,7 +194,7 @@ class TestScript(unittest.TestCase):
         self.assertEqual((status, lines), (3, []))
         self.assertIn("the package vellir-compose is installed", err)
 
-    def test_the_windows_build_runs_beside_the_fuzz_slice_and_ends_in_its_own_step(self):
+    def test_the_windows_build_and_the_last_windows_suite_run_ahead_and_end_in_their_own_steps(self):
         write_program(self.top / "bin" / "dpkg-query", NOT_INSTALLED)
         write_program(self.top / "scripts" / "windows", WINDOWS)
         write_program(self.top / "scripts" / "fuzz", FUZZ)
@@ -194,9 +203,10 @@ class TestScript(unittest.TestCase):
         times = [re.fullmatch(r"== (.*): passed in \d+ s", line) for line in lines]
         self.assertEqual([found.group(1) for found in times if found], ALL_STEPS)
         self.assertEqual(lines[-1], f"scripts/test: all passed: {', '.join(ALL_STEPS)}")
-        # Its output comes in its own step, after the slice's end.
-        built = lines.index("building the Windows programs")
-        self.assertEqual(lines[built - 1], "== windows build")
+        # Their output comes in their own steps.
+        for output, step in [("building the Windows programs", "windows build"),
+                             ("checking made-up-windows64", "made-up-windows64 tests")]:
+            self.assertEqual(lines[lines.index(output) - 1], f"== {step}")
         (self.top / "built").unlink()
         status, lines, err = self.run_test(TOP=str(self.top), WINDOWS_BUILD="5")
         self.assertEqual(status, 1, err)
