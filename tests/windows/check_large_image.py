@@ -8,6 +8,7 @@ this machine, so that only a 32-bit process's addresses can be what runs out;
 a machine without it fails the check, naming what is missing."""
 
 import argparse
+import fcntl
 import itertools
 import os
 import struct
@@ -125,6 +126,15 @@ def main():
         parser.add_argument(f"--{option}", type=lambda path: Path(path).absolute(), required=True)
     parser.add_argument("--expect", choices=("composes", "out-of-memory"), required=True)
     arguments = parser.parse_args()
+    # One large image at a time on the machine: scripts/test runs the 64-bit
+    # suite beside the 32-bit ones, and two checkouts may run theirs at once;
+    # two runs together would need the memory of both.
+    with open(Path(tempfile.gettempdir()) / "vellir-large-image.lock", "a", encoding="ascii") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        return check(arguments)
+
+
+def check(arguments):
     name = f"large image ({arguments.expect})"
     available = available_memory()
     if available < NEEDED_BYTES:
